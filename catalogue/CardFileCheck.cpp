@@ -262,10 +262,11 @@ FileCheck CheckIndexFile(const std::string& path) {
 }
 
 bool IsRecorderMediaPath(std::string_view path) {
-    for (const std::string_view extension : {".vdd", ".vdx", ".add", ".adx"})
-        if (FindNoCase(path, extension) != std::string_view::npos)
-            return true;
-    return false;
+    // The file's own extension only: a folder or a name that merely holds ".add" (such as
+    // "backup.address/config/version.ini" or "readme.vdx.txt") is not a recording.
+    return std::ranges::any_of(
+        std::array<std::string_view, 4>{".vdd", ".vdx", ".add", ".adx"},
+        [path](std::string_view extension) { return EndsWithNoCase(NameOfPath(path), extension); });
 }
 
 CrashCheck CheckCrashedFile(const std::string& path) {

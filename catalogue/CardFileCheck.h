@@ -133,7 +133,7 @@ FileCheck CheckDataFile(CardFile& file, std::string_view folder, std::string_vie
 FileCheck CheckIndexFile(const std::string& path);
 
 // The file names the crashed-file check deletes when they are too short: the recorder's video
-// and audio data and index files (".vdd", ".vdx", ".add", ".adx" anywhere in the path).
+// and audio data and index files (names ending in ".vdd", ".vdx", ".add" or ".adx", in any case).
 bool IsRecorderMediaPath(std::string_view path);
 
 enum class CrashCheck {

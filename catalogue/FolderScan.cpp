@@ -159,7 +159,11 @@ void FolderScan::CheckDataFiles(const FolderListing& folder, std::string_view su
 std::vector<std::string> FolderScan::MemoAudioFiles(const FolderListing& folder, bool advance) {
     std::vector<std::string> paths;
     CheckDataFiles(
-        folder, kMemoAudioExt, advance, 0, [](const FolderListing::File&) { return false; },
+        folder, kMemoAudioExt, advance, 0,
+        // A name that does not read as a recorder's title is no memo of the recorder.
+        [](const FolderListing::File& entry) {
+            return !RecorderTitle(TitleOfPath(entry.name)).IsRecorderTitle();
+        },
         [&](std::string path, const CardFile&) { paths.push_back(std::move(path)); });
     return paths;
 }

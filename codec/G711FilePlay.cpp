@@ -1,8 +1,11 @@
 #include "codec/G711FilePlay.h"
 
 #include "app/TraceLog.h"
+#include "platform/MappedFile.h"
 
 #include <cstring>
+
+#include <unistd.h>
 
 namespace trevix {
 
@@ -14,9 +17,13 @@ CG711FilePlay::~CG711FilePlay() {
 
 bool CG711FilePlay::Play(const std::filesystem::path& path) {
     Stop();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    const int fd = OpenRegularFileForReading(path.string());
+    std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+    if (file == nullptr) {
+        if (fd >= 0)
+            ::close(fd);
         return false;
+    }
     source_.Reset(file);
     std::array<unsigned char, 2> marker{};
     if (std::fread(marker.data(), 1, marker.size(), file) != marker.size() || marker[0] != 0xFF ||

@@ -38,6 +38,21 @@ bool BufferedReader::ReadExact(std::uint64_t offset, std::span<std::uint8_t> out
     return true;
 }
 
+int OpenRegularFileForReading(const std::string& path, std::uint64_t* size) {
+    // O_NONBLOCK: opening a FIFO would otherwise wait for a writer; regular files ignore it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+        ::close(fd);
+        return -1;
+    }
+    if (size != nullptr)
+        *size = static_cast<std::uint64_t>(info.st_size);
+    return fd;
+}
+
 ReadOnlyFile::~ReadOnlyFile() {
     Close();
 }
@@ -57,15 +72,8 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
 
 bool ReadOnlyFile::Open(const std::string& path) {
     Close();
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0)
-        return false;
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-        Close();
-        return false;
-    }
-    return true;
+    fd_ = OpenRegularFileForReading(path);
+    return fd_ >= 0;
 }
 
 void ReadOnlyFile::Close() {
@@ -103,23 +111,23 @@ MappedFile::~MappedFile() {
 
 bool MappedFile::Open(const std::string& path) {
     Close();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::uint64_t fileSize = 0;
+    const int fd = OpenRegularFileForReading(path, &fileSize);
     if (fd < 0) {
         error_ = Error::Open;
         return false;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+    if (fileSize > kMaxCardFileBytes) {
         ::close(fd);
         error_ = Error::Size;
         return false;
     }
-    if (info.st_size == 0) {
+    if (fileSize == 0) {
         ::close(fd);
         error_ = Error::Empty;
         return false;
     }
-    const auto size = static_cast<std::size_t>(info.st_size);
+    const auto size = static_cast<std::size_t>(fileSize);
     void* const address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     ::close(fd); // the mapping keeps the file
     if (address == MAP_FAILED) {

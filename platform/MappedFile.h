@@ -10,6 +10,15 @@
 
 namespace trevix {
 
+// The largest file a card's file system holds (FAT32: 4 GiB less one byte). A larger "card file"
+// is not a recorder's and is not mapped.
+inline constexpr std::uint64_t kMaxCardFileBytes = 0xFFFFFFFFull;
+
+// Opens path read-only without waiting (opening a FIFO waits for a writer otherwise) and keeps
+// the descriptor only when it names a regular file; -1 otherwise. The caller closes it. size,
+// when given, receives the file's size.
+int OpenRegularFileForReading(const std::string& path, std::uint64_t* size = nullptr);
+
 // Bytes that can be read at any offset; a read past the end is short, never an error.
 class RandomAccessBytes {
 public:
@@ -86,7 +95,8 @@ public:
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
-    // False with LastError() set when the file cannot be opened, is empty or cannot be mapped.
+    // False with LastError() set when the file cannot be opened or is not a regular file (Open),
+    // is larger than kMaxCardFileBytes (Size), is empty or cannot be mapped.
     bool Open(const std::string& path);
     void Close();
     Error LastError() const { return error_; }

@@ -1,10 +1,13 @@
 #include "recorder/CardLayout.h"
 
+#include "platform/MappedFile.h"
+
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <span>
 
 namespace trevix {
 namespace {
@@ -217,14 +220,13 @@ std::uint8_t EventCodeOfMarker(std::span<const std::byte> contents) {
 }
 
 std::uint8_t ReadEventMarkerCode(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    ReadOnlyFile file;
+    if (!file.Open(path))
         return 0;
     // One byte more than a marker holds, so a longer file is told from a marker.
-    std::array<std::byte, kEventMarkerSize + 1> buffer{};
-    file.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
-    const auto count = static_cast<std::size_t>(file.gcount());
-    return EventCodeOfMarker(std::span<const std::byte>(buffer.data(), count));
+    std::array<std::uint8_t, kEventMarkerSize + 1> buffer{};
+    const std::size_t count = file.ReadAt(0, buffer);
+    return EventCodeOfMarker(std::as_bytes(std::span(buffer).first(count)));
 }
 
 std::string_view TitleOfPath(std::string_view path) {
@@ -254,6 +256,20 @@ std::string_view RecorderTitle::Field(std::size_t offsetAfterComma, std::size_t 
     if (start >= title_.size())
         return {};
     return title_.substr(start, length);
+}
+
+bool RecorderTitle::IsRecorderTitle() const {
+    constexpr std::string_view kTimePattern = "dddd_dd_dd_dd_dd_dd";
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const std::string_view serial = Serial();
+    const std::string_view time = EventKey().substr(0, kTimePattern.size());
+    if (serial.empty() || !std::ranges::all_of(serial, isDigit) ||
+        time.size() != kTimePattern.size())
+        return false;
+    for (std::size_t i = 0; i < time.size(); ++i)
+        if (kTimePattern[i] == 'd' ? !isDigit(time[i]) : time[i] != kTimePattern[i])
+            return false;
+    return true;
 }
 
 std::string RecorderTitle::ListNumber() const {

@@ -111,6 +111,10 @@ public:
     std::string_view Minute() const { return Field(15, 2); }
     std::string_view Second() const { return Field(18, 2); }
 
+    // A recorder's title: a decimal serial, a comma, then the start time written as
+    // YYYY_MM_DD_hh_mm_ss (anything may follow it).
+    bool IsRecorderTitle() const;
+
     // "%.0f" of the serial read as a decimal number (0 when it is none).
     std::string ListNumber() const;
     // "%s.%s.%s %s:%s:%s" of the fields as they stand.

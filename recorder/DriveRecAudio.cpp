@@ -67,7 +67,8 @@ void FindAudioDataTimes(AudioDataTimes& times) {
         times.first = ReadSystemTime(data.data() + kAudioBlockTimeOffset);
         times.hasFirst = IsAudioBlockTimeValid(times.first);
     }
-    for (std::size_t at = 0; !times.hasFirst && at + 4 <= data.size(); ++at)
+    const std::size_t headEnd = std::min(data.size(), kDataTimeSearchBytes);
+    for (std::size_t at = 0; !times.hasFirst && at + 4 <= headEnd; ++at)
         if (IsSeparatorAt(data, at))
             times.hasFirst = BlockTimeAfterSeparator(data, at, times.first);
     const std::size_t from = data.size() > 1600 ? data.size() - 1600 : 0;

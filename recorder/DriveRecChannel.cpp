@@ -78,8 +78,9 @@ struct DataTimes {
 
 void FindDataTimes(DataTimes& times) {
     const auto data = times.data;
-    for (std::size_t at = 0; at + 4 <= data.size(); ++at) {
-        const void* hit = std::memchr(data.data() + at, 0xFF, data.size() - at);
+    const auto head = data.first(std::min(data.size(), kDataTimeSearchBytes));
+    for (std::size_t at = 0; at + 4 <= head.size(); ++at) {
+        const void* hit = std::memchr(data.data() + at, 0xFF, head.size() - at);
         if (hit == nullptr)
             break;
         at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - data.data());
@@ -89,7 +90,8 @@ void FindDataTimes(DataTimes& times) {
             break;
         }
     }
-    for (std::size_t at = data.size(); at-- > 0;)
+    const std::size_t tailStart = data.size() - std::min(data.size(), kDataTimeSearchBytes);
+    for (std::size_t at = data.size(); at-- > tailStart;)
         if (IsMarkerAt(data, at) && IsCalendarTime(BlockHeaderTime(data, at))) {
             times.last = BlockHeaderTime(data, at);
             times.hasLast = true;

@@ -24,6 +24,11 @@ public:
     virtual void OnKeyChannelFileChanged(int channel) = 0;
 };
 
+// How far into a data file from either end its first and last block are looked for when its
+// index cannot give the times: a recorder's file starts with a block and ends within one block
+// (at most 500,000 bytes) of its last; a file with nothing there is not walked whole.
+inline constexpr std::size_t kDataTimeSearchBytes = 16 * 1024 * 1024;
+
 // First and last recorder time of a file pair from its index, or from its data file when the
 // index is missing or empty. False when neither gives both times.
 bool ReadVideoFileTimes(const std::string& dataPath, SYSTEMTIME& first, SYSTEMTIME& last);

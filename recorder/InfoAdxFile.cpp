@@ -86,12 +86,12 @@ bool CInfoAdxFile::LoadIndex(const RandomAccessBytes& index, const std::string& 
     TakeTrailer(fields, fields.eventCode);
     const std::uint32_t expectedMagic =
         m_nStreamType == kStreamVideo ? kVideoRecordMagic : kAudioRecordMagic;
-    const std::uint64_t fileRecords = index.Size() / kAudioRecordSize;
+    const std::uint64_t count = IndexRecordsToWalk(fields.count, index.Size(), kAudioRecordSize);
     std::vector<FRAMEINFOAUDIO> records;
-    records.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(fields.count, fileRecords)));
+    records.reserve(static_cast<std::size_t>(count));
     std::array<std::uint8_t, kAudioRecordSize> record{};
     BufferedReader reader(index);
-    for (std::uint64_t i = 0; i < fields.count; ++i) {
+    for (std::uint64_t i = 0; i < count; ++i) {
         if (!reader.ReadExact(i * kAudioRecordSize, record))
             break;
         if (Le32(record.data()) != expectedMagic)
@@ -113,7 +113,7 @@ bool CInfoAdxFile::Recover(const RandomAccessBytes& index, const std::string& in
     Clear();
     m_nCodec = kCodecG711;
     m_nEventCode = 0;
-    const std::uint64_t count = index.Size() / kAudioRecordSize;
+    const std::uint64_t count = IndexRecordsToWalk(UINT64_MAX, index.Size(), kAudioRecordSize);
     std::vector<FRAMEINFOAUDIO> records;
     records.reserve(static_cast<std::size_t>(count));
     std::uint32_t expectedMagic = 0;

@@ -5,7 +5,20 @@
 #include "recorder/FrameInfo.h"
 #include "recorder/InfoVdxFile.h"
 
+#include <algorithm>
+
 namespace trevix {
+
+std::uint64_t IndexRecordsToWalk(std::uint64_t counted, std::uint64_t indexSize,
+                                 std::size_t recordSize) {
+    const std::uint64_t held = std::min(counted, indexSize / recordSize);
+    const std::uint64_t bound = kMaxIndexBytes / recordSize;
+    if (held <= bound)
+        return held;
+    TRACE("Index too large: %llu records, read %llu", static_cast<unsigned long long>(held),
+          static_cast<unsigned long long>(bound));
+    return bound;
+}
 
 void TraceMappingFailure(MappedFile::Error error) {
     switch (error) {

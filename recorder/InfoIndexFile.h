@@ -15,6 +15,16 @@ namespace recindex {
 struct TrailerFields;
 }
 
+// The most index bytes walked for one data file: an hour of pictures at 30 a second fills about
+// 7.3 MB of records, more than any recorder writes into one file. A larger index (a damaged or
+// sparse file) is read this far only.
+inline constexpr std::uint64_t kMaxIndexBytes = 16ull * 1024 * 1024;
+
+// How many records of recordSize to walk: the count asked for, bounded by the index's size and by
+// kMaxIndexBytes (with a trace line when that bound cuts it).
+std::uint64_t IndexRecordsToWalk(std::uint64_t counted, std::uint64_t indexSize,
+                                 std::size_t recordSize);
+
 // The trace line of a data file that could not be mapped for reading.
 void TraceMappingFailure(MappedFile::Error error);
 

@@ -265,6 +265,7 @@ void CInfoLogFile::MoveFrom(CInfoLogFile& other) {
     m_pSamples = std::move(other.m_pSamples);
     m_strPath = std::move(other.m_strPath);
     m_nMapType = other.m_nMapType;
+    m_fixedNow = other.m_fixedNow;
     other.m_nSampleCount = 0;
 }
 
@@ -357,7 +358,8 @@ int CInfoLogFile::LoadFromBytes(std::span<const std::uint8_t> bytes, ILogLoadOwn
         m_strSDID = identifier(header[3]);
     }
 
-    RecorderTimeCache hours;
+    // One cache for the file: a date outside the calendar reads the clock once for all.
+    RecorderTimeCache hours = m_fixedNow ? RecorderTimeCache(*m_fixedNow) : RecorderTimeCache();
     SampleWindow window;
     int completed = 0;
     while (!text.empty() && completed < counted &&

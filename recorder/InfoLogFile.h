@@ -69,6 +69,8 @@ public:
     CInfoLogFile& operator=(CInfoLogFile&& other) noexcept;
 
     void SetMapType(int mapType) { m_nMapType = mapType; }
+    // Sample dates outside the calendar take nowSeconds instead of the clock's time (tests).
+    void SetFixedClock(std::int64_t nowSeconds) { m_fixedNow = nowSeconds; }
 
     // Starts the loading thread and returns at once; the owner hears of the end by
     // OnLoadFinished. The owner must outlive the load (Wait() or destruction waits for it).
@@ -99,6 +101,7 @@ private:
     void MoveFrom(CInfoLogFile& other);
 
     int m_nMapType = 4;
+    std::optional<std::int64_t> m_fixedNow;
     std::thread m_thread;
     std::atomic<bool> m_bLoading{false};
 };

@@ -361,14 +361,14 @@ bool CInfoVdxFile::LoadIndex(const RandomAccessBytes& index, const std::string& 
         m_nStreamType == kStreamAudio ? kAudioRecordMagic : kVideoRecordMagic;
 
     // The count is the trailer's word; the file itself bounds how many records can be read.
-    const std::uint64_t fileRecords = index.Size() / recordSize;
+    const std::uint64_t count = IndexRecordsToWalk(fields.count, index.Size(), recordSize);
     std::vector<FRAMEINFOVIDEO> records;
-    records.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(fields.count, fileRecords)));
+    records.reserve(static_cast<std::size_t>(count));
     std::uint64_t previousEnd = 0;
     std::uint64_t previousStart = 0;
     const std::span<std::uint8_t> recordBytes(record.data(), recordSize);
     BufferedReader reader(index);
-    for (std::uint64_t i = 0; i < fields.count; ++i) {
+    for (std::uint64_t i = 0; i < count; ++i) {
         if (!reader.ReadExact(i * recordSize, recordBytes))
             break;
         if (Le32(record.data()) != expectedMagic)
@@ -415,7 +415,7 @@ bool CInfoVdxFile::Recover(const RandomAccessBytes& index, const std::string& in
         return true;
     }
     const std::size_t recordSize = record[4] >= 2 ? kVideoRecordSizeV2 : kVideoRecordSizeV1;
-    const std::uint64_t count = index.Size() / recordSize;
+    const std::uint64_t count = IndexRecordsToWalk(UINT64_MAX, index.Size(), recordSize);
     std::vector<FRAMEINFOVIDEO> records;
     records.reserve(static_cast<std::size_t>(count));
     std::uint32_t expectedMagic = 0;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <optional>
 
 namespace trevix {
 namespace {
@@ -44,7 +45,16 @@ bool LocalFieldsToSeconds(int year, int month, int day, int hour, int minute, in
     return true;
 }
 
-std::int64_t ToRecorderMs(const SYSTEMTIME& time) {
+namespace {
+
+std::int64_t ClockSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Seconds of the fields with 1970-01-01 read as 1970-01-02; nothing outside the calendar.
+std::optional<std::int64_t> CalendarSeconds(const SYSTEMTIME& time) {
     int year = time.wYear, month = time.wMonth, day = time.wDay;
     if (year <= 1970 && month <= 1 && day <= 1) {
         year = 1970;
@@ -53,10 +63,14 @@ std::int64_t ToRecorderMs(const SYSTEMTIME& time) {
     }
     std::int64_t seconds = 0;
     if (!LocalFieldsToSeconds(year, month, day, time.wHour, time.wMinute, time.wSecond, seconds))
-        seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                      std::chrono::system_clock::now().time_since_epoch())
-                      .count();
-    return seconds * 1000 + time.wMilliseconds;
+        return std::nullopt;
+    return seconds;
+}
+
+} // namespace
+
+std::int64_t ToRecorderMs(const SYSTEMTIME& time) {
+    return CalendarSeconds(time).value_or(ClockSeconds()) * 1000 + time.wMilliseconds;
 }
 
 bool RecorderTimeCache::ToSeconds(int year, int month, int day, int hour, int minute, int second,
@@ -85,14 +99,22 @@ bool RecorderTimeCache::ToSeconds(int year, int month, int day, int hour, int mi
 }
 
 std::int64_t RecorderTimeCache::ToMs(const SYSTEMTIME& time) {
+    std::optional<std::int64_t> seconds;
+    std::int64_t cached = 0;
     // The epoch-day repair of ToRecorderMs goes the uncached way.
     if (time.wYear <= 1970)
-        return ToRecorderMs(time);
-    std::int64_t seconds = 0;
-    if (!ToSeconds(time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond,
-                   seconds))
-        return ToRecorderMs(time); // outside the calendar: the current time
-    return seconds * 1000 + time.wMilliseconds;
+        seconds = CalendarSeconds(time);
+    else if (ToSeconds(time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond,
+                       cached))
+        seconds = cached;
+    // Outside the calendar: the current time, read once so that every such time of one run
+    // (one file) is the same.
+    if (!seconds) {
+        if (!now_)
+            now_ = ClockSeconds();
+        seconds = now_;
+    }
+    return *seconds * 1000 + time.wMilliseconds;
 }
 
 SYSTEMTIME FromRecorderMs(std::int64_t ms) {

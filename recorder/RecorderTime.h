@@ -34,7 +34,12 @@ std::int64_t ToRecorderMs(const SYSTEMTIME& time);
 // plain seconds; the times of an hour that holds one are converted one by one.
 class RecorderTimeCache {
 public:
-    // LocalFieldsToSeconds and ToRecorderMs, with the same results.
+    RecorderTimeCache() = default;
+    // Times outside the calendar read as nowSeconds instead of the clock (tests, fuzzing).
+    explicit RecorderTimeCache(std::int64_t nowSeconds) : now_(nowSeconds) {}
+
+    // LocalFieldsToSeconds and ToRecorderMs, with the same results, except that the current time
+    // given for fields outside the calendar is read from the clock once per cache.
     bool ToSeconds(int year, int month, int day, int hour, int minute, int second,
                    std::int64_t& seconds);
     std::int64_t ToMs(const SYSTEMTIME& time);
@@ -43,6 +48,7 @@ private:
     bool valid_ = false;
     std::uint64_t key_ = 0;
     std::optional<std::int64_t> hourStart_; // empty for an hour with a change of the clock
+    std::optional<std::int64_t> now_;       // seconds given to times outside the calendar
 };
 
 // The local-time fields of recorder milliseconds (with day of week), for display.

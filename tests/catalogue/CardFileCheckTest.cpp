@@ -65,6 +65,8 @@ TEST(CardFileCheck, ShortFilesAreDeletedByTheCrashCheckOnlyWhenTheyAreMediaFiles
     EXPECT_EQ(CheckCrashedFile(P(dir.Path() / "gone.vdd")), CrashCheck::Damaged);
     EXPECT_TRUE(IsRecorderMediaPath("/card/ch1/event/a.vdd"));
     EXPECT_FALSE(IsRecorderMediaPath("/card/memo/a.aud"));
+    EXPECT_FALSE(IsRecorderMediaPath("/backup.address/config/version.ini"));
+    EXPECT_FALSE(IsRecorderMediaPath("/card/log/readme.vdx.txt"));
 }
 
 namespace {

@@ -7,7 +7,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace trevix;
+    // Dates outside the calendar take the current time: both readers get the same fixed one.
+    constexpr std::int64_t kNow = 1700000000;
     CInfoLogFile log;
+    log.SetFixedClock(kNow);
     log.SetMapType(size > 0 ? data[0] % 4 : 4);
     const bool loaded = log.LoadFromBytes(std::span<const std::uint8_t>(data, size)) == 1;
     if (log.m_nSampleCount < 0 || log.m_nSampleCount > kMaxLogSamples ||
@@ -16,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const LogSample& sample : log.m_pSamples)
         if (sample.llTime <= 0 || sample.llTime - log.m_pSamples.front().llTime > kLogWindowMs)
             std::abort();
-    RecorderTimeCache hours;
+    RecorderTimeCache hours(kNow);
     const std::optional<LogSampleTimes> times =
         ReadLogSampleTimes(std::span<const std::uint8_t>(data, size), hours);
     if (times.has_value() != (loaded && !log.m_pSamples.empty()))

@@ -118,6 +118,24 @@ TEST_F(InfoLogFileTest, SamplesOutsideTheWindowAreDropped) {
     EXPECT_EQ(log_.m_nSampleCount, 2); // before the origin and after 3610 s: dropped
 }
 
+TEST_F(InfoLogFileTest, ImpossibleDatesTakeOneCurrentTimeThatBothReadersShare) {
+    // 31 April is outside the calendar: such a sample takes the current time, the same for the
+    // whole file, and the scan's quick reader agrees with the loader under the same clock.
+    const std::string text = "$MVDRL,x,0,0,0,0,0010000123,310424,0,0\r\n"
+                             "$MVDRL,x,0,0,0,0,0010001456,310424,0,0\r\n";
+    constexpr std::int64_t kNow = 1700000000;
+    log_.SetFixedClock(kNow);
+    ASSERT_EQ(log_.LoadFromBytes(Bytes(text)), 1);
+    ASSERT_EQ(log_.m_nSampleCount, 2);
+    EXPECT_EQ(log_.GetSample(0)->llTime, kNow * 1000 + 123);
+    EXPECT_EQ(log_.GetSample(1)->llTime, kNow * 1000 + 456);
+    RecorderTimeCache hours(kNow);
+    const auto times = ReadLogSampleTimes(Bytes(text), hours);
+    ASSERT_TRUE(times.has_value());
+    EXPECT_EQ(times->first, log_.GetSample(0)->llTime);
+    EXPECT_EQ(times->last, log_.GetSample(1)->llTime);
+}
+
 TEST_F(InfoLogFileTest, AtMost3610SamplesAreCounted) {
     std::string text;
     for (int i = 0; i < 3620; ++i)
