@@ -104,7 +104,7 @@ bool CCodecMpeg4::InitDecoder(int width, int height) {
     height_ = height;
     TRACE("Init Mpeg4 Decoder: w:%d, h:%d", width, height);
     picture_.Prepare(width, height);
-    mirror_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0);
+    mirror_.clear(); // made when a mirrored picture first needs it
     return true;
 }
 
@@ -150,6 +150,8 @@ bool CCodecMpeg4::Decode(int width, int height, std::span<const std::uint8_t> bl
     frame.version = kXvidApiVersion;
     frame.general = general;
     frame.output.csp = XVID_CSP_BGR | (upsideDown ? XVID_CSP_VFLIP : 0);
+    if (mirror)
+        mirror_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
     frame.output.plane[0] = mirror ? mirror_.data() : target.data();
     frame.output.stride[0] = RowStride(width);
     frame.brightness = 0;

@@ -16,7 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.playState = 1 + (data[0] >> 4) % 13;
     options.deblock = (data[0] & 0x80) != 0;
     std::span<const std::uint8_t> rest(data + 1, size - 1);
-    trevix::CCodecMpeg4 codec;
+    // One decoder for the run, as the JPEG target keeps one: loading the codec library and
+    // making a decoder for every input cost more than the decoding. It must also survive what
+    // earlier inputs left in it.
+    static trevix::CCodecMpeg4 codec;
     for (int i = 0; i < 4 && !rest.empty(); ++i) {
         const auto block = rest.first(trevix::FirstBlockLength(rest));
         rest = rest.subspan(block.size());
