@@ -28,13 +28,14 @@ bool BufferedReader::ReadExact(std::uint64_t offset, std::span<std::uint8_t> out
     const bool inWindow =
         offset >= windowStart_ && offset - windowStart_ + out.size() <= windowLength_;
     if (!inWindow) {
-        window_.resize(kWindowSize);
+        if (!window_)
+            window_ = std::make_unique_for_overwrite<std::uint8_t[]>(kWindowSize);
         windowStart_ = offset;
-        windowLength_ = source_.ReadAt(offset, window_);
+        windowLength_ = source_.ReadAt(offset, std::span(window_.get(), kWindowSize));
         if (out.size() > windowLength_)
             return false;
     }
-    std::memcpy(out.data(), window_.data() + (offset - windowStart_), out.size());
+    std::memcpy(out.data(), window_.get() + (offset - windowStart_), out.size());
     return true;
 }
 

@@ -4,9 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace trevix {
 
@@ -57,7 +57,7 @@ public:
 private:
     static constexpr std::size_t kWindowSize = 64 * 1024;
     const RandomAccessBytes& source_;
-    std::vector<std::uint8_t> window_;
+    std::unique_ptr<std::uint8_t[]> window_; // made on first use, not cleared: reads fill it
     std::uint64_t windowStart_ = 0;
     std::size_t windowLength_ = 0;
 };
