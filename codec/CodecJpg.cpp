@@ -87,7 +87,9 @@ bool CCodecJpg::Decode(std::span<const std::uint8_t> block, const PictureOptions
 
     const std::span<std::uint8_t> target = picture_.Prepare(width, height);
     const bool upsideDown = options.camFlip == 1 || options.camFlip == 3;
-    const int flags = upsideDown ? TJFLAG_BOTTOMUP : 0;
+    // Recorders write baseline pictures; a progressive one with thousands of scans (a damaged or
+    // hostile card) would take seconds each, so such pictures are refused.
+    const int flags = (upsideDown ? TJFLAG_BOTTOMUP : 0) | TJFLAG_LIMITSCANS;
     if (tjDecompress2(decoder_.get(), block.data(), static_cast<unsigned long>(block.size()),
                       target.data(), width, width * 3, height, TJPF_BGR, flags) != 0) {
         // A picture that decoded with warnings (a cut-short file) is still shown; a fatal
