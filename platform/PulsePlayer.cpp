@@ -154,6 +154,9 @@ bool PulsePlayer::CreateStream(const PcmFormat& format, bool corked) {
         DestroyStream();
         return false;
     }
+    // A first timing report, so that the first buffer already knows the sink's own delay.
+    connection_->Finish(pa_stream_update_timing_info(stream_, OnSuccess, this),
+                        Clock::now() + kServerTimeout);
     const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_);
     refillThreshold_ = format.bufferBytes;
     if (granted != nullptr && granted->tlength > 0)

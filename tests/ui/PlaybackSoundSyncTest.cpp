@@ -2,6 +2,7 @@
 // server's sink: each synchronisation click is heard when the clock reaches its mark, from
 // the first mark after Play, after a seek and across the change of file in a normal group; no
 // click is lost or heard twice. Skipped without the test sound server.
+#include "control/ui/ZVButton.h"
 #include "tests/support/SinkCapture.h"
 #include "tests/ui/PlaybackInFrame.h"
 
@@ -53,6 +54,7 @@ class PlaybackSoundSyncTest : public PlaybackInFrameTest {
 protected:
     void SetUp() override {
         TREVIX_SKIP_WITHOUT_TEST_SOUND_SERVER();
+        fullVolume_.emplace("100%", false);
         MainPanelInFrameTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -116,14 +118,17 @@ protected:
                 ++run.missing;
                 continue;
             }
-            run.lateMs.push_back(std::chrono::duration<double, std::milli>(*near - due).count());
+            const double late = std::chrono::duration<double, std::milli>(*near - due).count();
+            run.text += " heard " + std::to_string(late) + " ms late";
+            run.lateMs.push_back(late);
             onsets.erase(near);
         }
         run.unexpected = static_cast<int>(onsets.size());
         return run;
     }
 
-    static void ExpectInStep(const HeardRun& run, std::size_t marks) {
+    void ExpectInStep(const HeardRun& run, std::size_t marks) {
+        RecordProperty("run" + std::to_string(++runs_), run.text);
         EXPECT_EQ(run.missing, 0) << run.text;
         EXPECT_EQ(run.unexpected, 0) << run.text;
         EXPECT_GE(run.lateMs.size(), marks) << run.text;
@@ -131,7 +136,8 @@ protected:
             EXPECT_LE(std::abs(late), kAllowedMs) << run.text;
     }
 
-    const ScopedSinkState fullVolume_{"100%", false};
+    std::optional<ScopedSinkState> fullVolume_;
+    int runs_ = 0;
 };
 
 } // namespace
