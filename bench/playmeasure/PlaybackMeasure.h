@@ -211,7 +211,7 @@ inline SyncSummary MatchMarks(std::span<const std::int64_t> markTimes,
 // heard after it). The clock stood at beginMs when Play was pressed at `started` and runs at real
 // speed, so this measures the sound alone, whatever the pictures did.
 struct ClockOffsets {
-    std::vector<double> offsetsMs; // marks in (beginMs, endMs] whose click was heard
+    std::vector<double> offsetsMs; // marks in [beginMs, endMs] whose click was heard
     int missing = 0;               // marks in that span without a click near them
     int unexpected = 0;            // onsets in the span that belong to no mark
     double meanMs = 0.0;
@@ -230,7 +230,8 @@ inline ClockOffsets MatchClicksToClock(std::span<const std::int64_t> markTimes,
         if (onset >= started && onset <= spanEnd + window)
             left.push_back(onset);
     for (const std::int64_t markMs : markTimes) {
-        if (markMs <= beginMs || markMs > endMs)
+        // A mark on the picture shown at Play is heard as Play starts.
+        if (markMs < beginMs || markMs > endMs)
             continue;
         const Time due = started + std::chrono::milliseconds(markMs - beginMs);
         const std::optional<Time> click = NearestOnset(left, due, window);

@@ -199,7 +199,7 @@ QJsonObject FlashJson(const SyncSummary& sync) {
 // against the clicks.
 QJsonObject OpeningJson(const RunResult& run, const RunOptions& options) {
     const auto firstMark =
-        std::upper_bound(options.markTimesMs.begin(), options.markTimesMs.end(), run.beginMs);
+        std::lower_bound(options.markTimesMs.begin(), options.markTimesMs.end(), run.beginMs);
     return QJsonObject{
         {"seconds_after_play", std::chrono::duration<double>(options.opening).count()},
         {"first_mark_ms_after_play",
@@ -340,8 +340,9 @@ int main(int argc, char** argv) {
     QJsonObject sound = report.value("sound").toObject();
     sound.insert("start_of_play", OpeningJson(result, run));
 
-    // A seek back to 100 ms before the recording's second mark (the picture shown there may lie
-    // a little later), then Play again.
+    // A seek back to 100 ms before the recording's second mark, then Play again. On MPEG-4
+    // pictures the seek lands on an intra picture (a flash is one), so the run may start on a
+    // mark: first_mark_ms_after_play says where the first one lies.
     if (run.markTimesMs.size() >= 2) {
         RunOptions seek = run;
         seek.playFor = 3s;
