@@ -1,7 +1,8 @@
 // The recording's sound against the play clock in the started viewer, on the test sound
 // server's sink: each synchronisation click is heard when the clock reaches its mark, from
-// the first mark after Play, after a seek and across the change of file in a normal group; no
-// click is lost or heard twice. Skipped without the test sound server.
+// the first mark after Play, after a seek, when the server was slow to open the output, and
+// across the change of file in a normal group; no click is lost or heard twice. Skipped
+// without the test sound server.
 #include "control/ui/ZVButton.h"
 #include "tests/support/SinkCapture.h"
 #include "tests/ui/PlaybackInFrame.h"
@@ -80,7 +81,10 @@ protected:
     }
 
     // Plays x1 from the shown picture for `time` and matches the clicks heard to the marks.
-    HeardRun PlayFor(std::chrono::milliseconds time, const std::vector<std::int64_t>& marks) {
+    // With a stall the sound server is held still as Play is pressed; marks due before it
+    // answers again are not expected to be heard.
+    HeardRun PlayFor(std::chrono::milliseconds time, const std::vector<std::int64_t>& marks,
+                     std::chrono::milliseconds stall = 0ms) {
         HeardRun run;
         SinkCapture capture;
         if (!capture.Start()) {
@@ -88,7 +92,13 @@ protected:
             return run;
         }
         const std::int64_t from = Play().ShownTimeMs();
+        std::optional<SoundServerStall> stalled;
+        if (stall > 0ms) {
+            stalled.emplace(stall);
+            EXPECT_TRUE(stalled->Stalled()) << "the test sound server was not found";
+        }
         const MonotonicTime pressed = MonotonicClock::now();
+        const MonotonicTime heardFrom = pressed + (stall > 0ms ? stall + 150ms : -50ms);
         Click(*panel_->Button(cmd::kPlay));
         WaitUntil([] { return false; }, static_cast<int>(time.count()));
         Click(*panel_->Button(cmd::kPause));
@@ -98,9 +108,8 @@ protected:
         // Marks the clock reached well before the output was closed.
         const MonotonicTime heardUpTo = stopped - 150ms;
         std::vector<MonotonicTime> onsets = capture.FindClickOnsets(8000, 50ms);
-        std::erase_if(onsets, [&](MonotonicTime onset) {
-            return onset < pressed - 50ms || onset > heardUpTo;
-        });
+        std::erase_if(onsets,
+                      [&](MonotonicTime onset) { return onset < heardFrom || onset > heardUpTo; });
         const auto ms = [&](MonotonicTime at) {
             return std::chrono::duration<double, std::milli>(at - pressed).count();
         };
@@ -108,7 +117,7 @@ protected:
             run.text += " heard " + std::to_string(ms(onset));
         for (const std::int64_t mark : marks) {
             const MonotonicTime due = pressed + std::chrono::milliseconds(mark - from);
-            if (mark <= from || due > heardUpTo - 50ms)
+            if (mark <= from || due < heardFrom + 50ms || due > heardUpTo - 50ms)
                 continue;
             run.text += "; mark due " + std::to_string(ms(due));
             const auto near = std::find_if(onsets.begin(), onsets.end(), [&](MonotonicTime at) {
@@ -153,6 +162,14 @@ TEST_F(PlaybackSoundSyncTest, ClicksAreHeardWithTheClockFromPlayOnAndAfterASeek)
     // A seek to 100 ms before a later mark.
     GotoTime(marks[8] - 100);
     ExpectInStep(PlayFor(1800ms, marks), 3);
+}
+
+TEST_F(PlaybackSoundSyncTest, AServerSlowToOpenTheOutputDelaysTheSoundButDoesNotMoveIt) {
+    Load(SearchList::Event, {0});
+    ASSERT_NE(Current(), nullptr);
+    // Play waits 800 ms for the server; the pictures' clock runs meanwhile, and the sound
+    // starts where the clock stands when the output opens.
+    ExpectInStep(PlayFor(2700ms, MarksOf(mkcard::RecordingKind::Event), 800ms), 3);
 }
 
 TEST_F(PlaybackSoundSyncTest, ClicksStayWithTheClockAcrossTheFilesOfANormalGroup) {
