@@ -53,7 +53,8 @@ void CG711FilePlay::FileSource::Reset(std::FILE* file) {
 }
 
 pulse::Fill CG711FilePlay::FileSource::FillBuffer(pulse::FillStage, const pulse::PcmFormat&,
-                                                  std::span<std::byte> buffer) {
+                                                  std::span<std::byte> buffer,
+                                                  std::chrono::microseconds) {
     if (!file_)
         return pulse::Fill::End();
     readBuffer_.fill(0);

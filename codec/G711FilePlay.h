@@ -36,7 +36,8 @@ private:
         // Takes the file positioned after the marker.
         void Reset(std::FILE* file);
         pulse::Fill FillBuffer(pulse::FillStage stage, const pulse::PcmFormat& open,
-                               std::span<std::byte> buffer) override;
+                               std::span<std::byte> buffer,
+                               std::chrono::microseconds startsIn) override;
 
     private:
         struct FileCloser {

@@ -135,7 +135,11 @@ bool PulsePlayer::CreateStream(const PcmFormat& format, bool corked) {
     attributes.prebuf = bufferBytes;
     attributes.minreq = bufferBytes;
     attributes.fragsize = static_cast<std::uint32_t>(-1);
-    const auto flags = corked ? PA_STREAM_START_CORKED : PA_STREAM_NOFLAGS;
+    // Timing reports let each refill know when its buffer will be heard.
+    auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    if (corked)
+        flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_START_CORKED);
     if (pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
         DestroyStream();
         return false;
@@ -150,6 +154,9 @@ bool PulsePlayer::CreateStream(const PcmFormat& format, bool corked) {
         DestroyStream();
         return false;
     }
+    // A first timing report, so that the first buffer already knows the sink's own delay.
+    connection_->Finish(pa_stream_update_timing_info(stream_, OnSuccess, this),
+                        Clock::now() + kServerTimeout);
     const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_);
     refillThreshold_ = format.bufferBytes;
     if (granted != nullptr && granted->tlength > 0)
@@ -187,10 +194,11 @@ void PulsePlayer::Run() {
         std::vector<std::byte>& buffer = buffers_[nextBuffer_];
         std::fill(buffer.begin(), buffer.end(), std::byte{0});
         const PcmFormat open = format_;
+        const std::chrono::microseconds startsIn = TimeUntilPlayed();
         Fill fill;
         {
             const Unlocked unlocked(*connection_);
-            fill = source_->FillBuffer(stage, open, buffer);
+            fill = source_->FillBuffer(stage, open, buffer, startsIn);
         }
         if (stopped_ || !StreamUsable())
             break;
@@ -225,6 +233,22 @@ void PulsePlayer::Run() {
     }
     ended_ = true;
     DestroyStream();
+}
+
+std::chrono::microseconds PulsePlayer::TimeUntilPlayed() const {
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(stream_, &latency, &negative) == 0)
+        return std::chrono::microseconds(negative != 0 ? 0 : static_cast<std::int64_t>(latency));
+    // No timing report yet: what is queued, from the free room of the queue.
+    const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_);
+    const std::size_t writable = pa_stream_writable_size(stream_);
+    if (granted == nullptr || writable == static_cast<std::size_t>(-1) ||
+        writable >= granted->tlength)
+        return std::chrono::microseconds(0);
+    const std::size_t queued = granted->tlength - writable;
+    return std::chrono::microseconds(static_cast<std::int64_t>(
+        queued * 1000000 / std::max<std::size_t>(1, format_.BytesPerSecond())));
 }
 
 void PulsePlayer::Drain() {

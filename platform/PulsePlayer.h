@@ -6,6 +6,7 @@
 #include "platform/PulseConnection.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -58,8 +59,9 @@ class IPcmSource {
 public:
     virtual ~IPcmSource() = default;
     // buffer has the open format's buffer size and is zeroed (silence) before the call.
-    virtual Fill FillBuffer(FillStage stage, const PcmFormat& open,
-                            std::span<std::byte> buffer) = 0;
+    // startsIn: how long from now until the server plays the buffer's first sample.
+    virtual Fill FillBuffer(FillStage stage, const PcmFormat& open, std::span<std::byte> buffer,
+                            std::chrono::microseconds startsIn) = 0;
 };
 
 class PulsePlayer {
@@ -95,6 +97,8 @@ private:
     bool StreamUsable() const;
     bool Cork(bool corked);
     void Drain();
+    // Time until a sample written now is played: what is queued plus the sink's delay.
+    std::chrono::microseconds TimeUntilPlayed() const;
 
     static void OnStreamEvent(pa_stream* stream, void* userdata);
     static void OnStreamRequest(pa_stream* stream, std::size_t bytes, void* userdata);

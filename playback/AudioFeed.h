@@ -1,7 +1,8 @@
 // Where the recording player gets its sound: the current recording hands out decoded seconds
-// one at a time, a fixed lead ahead of the pictures shown.
+// one at a time, each for the moment the output will start playing it.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -18,8 +19,8 @@ struct AudioFeedResult {
     std::size_t byteCount = 16000; // bytes per call (one second)
     // The decoded 16-bit samples (interleaved); empty when none came. Valid until the next call.
     std::span<const std::int16_t> samples;
-    // Samples dropped from the head of this second so that the sound starts at the time asked:
-    // the output plays that much less of its buffer.
+    // Samples dropped from the head of this second: the output plays that much less of its
+    // buffer.
     std::size_t droppedSamples = 0;
 
     bool HasData() const { return !samples.empty(); }
@@ -28,10 +29,10 @@ struct AudioFeedResult {
 class IAudioFeed {
 public:
     virtual ~IAudioFeed() = default;
-    // The next second of sound for a sound output that plays it leadSeconds from now: the
-    // output asks with lead 0 and 1 to fill its two buffers at opening, then with lead 1 each
-    // time a buffer has played. Called on the output's refill thread.
-    virtual AudioFeedResult FeedAudio(int leadSeconds) = 0;
+    // The next second of sound for a sound output that starts playing it `lead` from now (what
+    // is still queued before it plus the device's own delay). Called on the output's refill
+    // thread.
+    virtual AudioFeedResult FeedAudio(std::chrono::milliseconds lead) = 0;
 };
 
 } // namespace trevix

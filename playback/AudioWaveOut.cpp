@@ -62,7 +62,8 @@ void CAudioWaveOut::FeedSource::Reset(IAudioFeed* feed) {
 
 pulse::Fill CAudioWaveOut::FeedSource::FillBuffer(pulse::FillStage stage,
                                                   const pulse::PcmFormat& open,
-                                                  std::span<std::byte> buffer) {
+                                                  std::span<std::byte> buffer,
+                                                  std::chrono::microseconds startsIn) {
     if (stage == pulse::FillStage::First && hasPending_) {
         hasPending_ = false;
         CopySamples(pending_, buffer);
@@ -71,7 +72,8 @@ pulse::Fill CAudioWaveOut::FeedSource::FillBuffer(pulse::FillStage stage,
     if (feed_ == nullptr)
         return pulse::Fill::Write(buffer.size());
 
-    const AudioFeedResult fed = feed_->FeedAudio(stage == pulse::FillStage::First ? 0 : 1);
+    const AudioFeedResult fed =
+        feed_->FeedAudio(std::chrono::round<std::chrono::milliseconds>(startsIn));
     const RefillPlan plan = PlanRefill(fed, open);
     switch (plan.action) {
     case RefillPlan::Action::Copy:

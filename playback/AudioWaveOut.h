@@ -1,6 +1,6 @@
 // The recording player: plays the current recording's sound on the default sound output while
 // the pictures play at normal speed. Its refill thread asks the feed for the next second each
-// time one of the two one-second buffers has played.
+// time one of the two one-second buffers has played, telling it when that second will be heard.
 #pragma once
 
 #include "platform/PulsePlayer.h"
@@ -60,7 +60,8 @@ private:
     public:
         void Reset(IAudioFeed* feed);
         pulse::Fill FillBuffer(pulse::FillStage stage, const pulse::PcmFormat& open,
-                               std::span<std::byte> buffer) override;
+                               std::span<std::byte> buffer,
+                               std::chrono::microseconds startsIn) override;
 
     private:
         IAudioFeed* feed_ = nullptr;

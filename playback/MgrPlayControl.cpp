@@ -268,6 +268,8 @@ void CMgrPlayControl::StartPlay() {
     if (IsRecordingList())
         m_llPosition.store(m_llShownMs.load());
     m_dwLastTick = m_clock.TickCount();
+    m_llClockStartMs.store(m_llPosition.load());
+    m_dwClockStartTick.store(m_dwLastTick);
     const int period = CurrentPeriodMs();
     m_bUseMmTimer = state == kPlayNormal;
     if (m_bUseMmTimer) {
@@ -289,6 +291,13 @@ void CMgrPlayControl::StartPlay() {
         if (m_views.sound != nullptr && m_views.sound->Open(recording))
             m_views.sound->Resume();
     }
+}
+
+std::int64_t CMgrPlayControl::ClockPositionMs() const {
+    if (m_state.load() != kPlayNormal || !m_bTimerActive.load())
+        return m_llShownMs.load();
+    const auto elapsed = static_cast<std::int32_t>(m_clock.TickCount() - m_dwClockStartTick.load());
+    return m_llClockStartMs.load() + elapsed;
 }
 
 void CMgrPlayControl::StopTimer() {

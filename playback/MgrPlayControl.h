@@ -139,6 +139,8 @@ public:
     std::int64_t ShownTimeMs() const override { return m_llShownMs.load(); }
     int PlayState() const override { return m_state.load(); }
     void SetPlayPosition(std::int64_t positionMs) override { m_llPosition.store(positionMs); }
+    // At x1 the position the clock has reached by now; otherwise the shown time.
+    std::int64_t ClockPositionMs() const override;
 
     void SetGpsInfo(bool valid, double latitude, double longitude, std::uint16_t speedA = 0,
                     std::uint16_t speedB = 0, std::uint16_t speedC = 0);
@@ -201,6 +203,9 @@ private:
     bool m_bUseMmTimer = false;
     std::atomic<std::int64_t> m_llPosition{0};
     std::uint32_t m_dwLastTick = 0;
+    // Where the running clock started: read by the sound output's thread.
+    std::atomic<std::int64_t> m_llClockStartMs{0};
+    std::atomic<std::uint32_t> m_dwClockStartTick{0};
 };
 
 // The sound output of the recording player (PulseAudio) behind IPlaySound.

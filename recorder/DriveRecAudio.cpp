@@ -150,47 +150,92 @@ std::span<const std::uint8_t> CDriveRecAudio::ReadSecond(int fileIndex, int fram
         if (!OpenFile(fileIndex))
             return {};
     }
+    CInfoAdxFile& first = m_arrFiles[static_cast<std::size_t>(fileIndex)];
     if (frameIndex == -1)
-        frameIndex = m_arrFiles[static_cast<std::size_t>(fileIndex)].m_nCurFrame;
+        frameIndex = first.m_nCurFrame;
     if (frameIndex < 0)
         return {};
-    m_buffer.fill(0);
-    int frame = frameIndex;
-    for (int slot = 0; slot < kAudioBlocksPerSecond;) {
-        CInfoAdxFile& file = m_arrFiles[static_cast<std::size_t>(m_nCurFile)];
-        if (frame >= file.m_nFrameCount) {
-            const int next = m_nCurFile + 1;
-            if (next >= static_cast<int>(m_arrFiles.size())) {
-                file.m_nCurFrame = -1; // the rest of the second stays silent
-                break;
-            }
-            if (!OpenFile(next))
-                return {};
-            frame = 0;
-            continue;
-        }
-        const FRAMEINFOAUDIO& block = file.m_pFrames[static_cast<std::size_t>(frame)];
-        std::array<std::uint8_t, kAudioBlockSamplesOffset> head{};
-        if (!m_fileData.ReadExact(block.dwOffset, head))
+    first.m_nCurFrame = frameIndex;
+    m_buffer.fill(kALawSilence);
+    if (!SettleCursor())
+        return m_buffer; // nothing left: a silent second
+    for (int slot = 0; slot < kAudioBlocksPerSecond; ++slot) {
+        const auto block =
+            ReadBlock(m_nCurFile, m_arrFiles[static_cast<std::size_t>(m_nCurFile)].m_nCurFrame);
+        if (block.empty())
             return {};
-        // A slot holds 800 samples whatever the record's size says.
-        const std::size_t samples = std::min<std::size_t>(block.dwSize, kAudioBlockSamples);
-        const std::span<std::uint8_t> slotBytes(
-            m_buffer.data() + static_cast<std::size_t>(slot) * kAudioBlockSamples, samples);
-        if (!m_fileData.ReadExact(block.dwOffset + std::uint64_t{kAudioBlockSamplesOffset},
-                                  slotBytes)) {
-            TRACE("Fail to fread Audio FrameData");
-            return {};
-        }
-        std::array<std::uint8_t, 2> end{};
-        if (!m_fileData.ReadExact(
-                block.dwOffset + std::uint64_t{kAudioBlockSamplesOffset} + block.dwSize, end))
-            return {};
-        ++frame;
-        file.m_nCurFrame = frame;
-        ++slot;
+        std::copy(block.begin(), block.end(),
+                  m_buffer.begin() + static_cast<std::ptrdiff_t>(slot) * kAudioBlockSamples);
+        if (!NextBlock())
+            break; // the rest of the second stays silent
     }
     return m_buffer;
+}
+
+std::span<const std::uint8_t> CDriveRecAudio::ReadBlock(int fileIndex, int frameIndex) {
+    if (fileIndex < 0 || fileIndex >= static_cast<int>(m_arrFiles.size()))
+        return {};
+    if (fileIndex != m_nCurFile || !m_fileData.IsOpen()) {
+        if (!OpenFile(fileIndex))
+            return {};
+    }
+    const CInfoAdxFile& file = m_arrFiles[static_cast<std::size_t>(fileIndex)];
+    if (frameIndex < 0 || frameIndex >= file.m_nFrameCount ||
+        static_cast<std::size_t>(frameIndex) >= file.m_pFrames.size())
+        return {};
+    const FRAMEINFOAUDIO& block = file.m_pFrames[static_cast<std::size_t>(frameIndex)];
+    std::array<std::uint8_t, kAudioBlockSamplesOffset> head{};
+    if (!m_fileData.ReadExact(block.dwOffset, head))
+        return {};
+    // A block holds at most 800 samples whatever the record's size says.
+    const std::size_t samples = std::min<std::size_t>(block.dwSize, kAudioBlockSamples);
+    const std::span<std::uint8_t> bytes(m_block.data(), samples);
+    if (!m_fileData.ReadExact(block.dwOffset + std::uint64_t{kAudioBlockSamplesOffset}, bytes)) {
+        TRACE("Fail to fread Audio FrameData");
+        return {};
+    }
+    std::array<std::uint8_t, 2> end{};
+    if (!m_fileData.ReadExact(
+            block.dwOffset + std::uint64_t{kAudioBlockSamplesOffset} + block.dwSize, end))
+        return {};
+    return bytes;
+}
+
+const FRAMEINFOAUDIO* CDriveRecAudio::CurrentBlock() const {
+    if (m_nCurFile < 0 || m_nCurFile >= static_cast<int>(m_arrFiles.size()))
+        return nullptr;
+    const CInfoAdxFile& file = m_arrFiles[static_cast<std::size_t>(m_nCurFile)];
+    if (file.m_nCurFrame < 0 || file.m_nCurFrame >= file.m_nFrameCount ||
+        static_cast<std::size_t>(file.m_nCurFrame) >= file.m_pFrames.size())
+        return nullptr;
+    return &file.m_pFrames[static_cast<std::size_t>(file.m_nCurFrame)];
+}
+
+bool CDriveRecAudio::NextBlock() {
+    if (m_nCurFile < 0 || m_nCurFile >= static_cast<int>(m_arrFiles.size()))
+        return false;
+    CInfoAdxFile& file = m_arrFiles[static_cast<std::size_t>(m_nCurFile)];
+    if (file.m_nCurFrame < 0)
+        return false;
+    ++file.m_nCurFrame;
+    return SettleCursor();
+}
+
+bool CDriveRecAudio::SettleCursor() {
+    while (m_nCurFile >= 0 && m_nCurFile < static_cast<int>(m_arrFiles.size())) {
+        CInfoAdxFile& file = m_arrFiles[static_cast<std::size_t>(m_nCurFile)];
+        if (file.m_nCurFrame >= 0 && file.m_nCurFrame < file.m_nFrameCount)
+            return true;
+        const int next = m_nCurFile + 1;
+        if (file.m_nCurFrame < 0 || next >= static_cast<int>(m_arrFiles.size())) {
+            file.m_nCurFrame = -1;
+            return false;
+        }
+        if (!OpenFile(next))
+            return false;
+        m_arrFiles[static_cast<std::size_t>(next)].m_nCurFrame = 0;
+    }
+    return false;
 }
 
 bool CDriveRecAudio::SeekTo(std::int64_t timeMs) {

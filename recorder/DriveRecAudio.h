@@ -15,6 +15,8 @@ namespace trevix {
 
 inline constexpr std::size_t kAudioSecondBytes = 8000;
 inline constexpr int kAudioBlocksPerSecond = 10;
+// The A-law code of silence (it decodes to 8). A zero byte is no silence: it decodes to -5504.
+inline constexpr std::uint8_t kALawSilence = 0xD5;
 
 // First and last block time of an audio pair from its index, or from its data file when the
 // index is missing or empty. False when neither gives both times.
@@ -31,17 +33,31 @@ public:
 
     bool OpenFile(int index);
     // One second of samples from frameIndex (-1: the file's current frame) of fileIndex on,
-    // continuing into the next file; missing blocks at the end are silent. Empty on failure.
+    // continuing into the next file; missing blocks at the end are silent. Afterwards the
+    // cursor is on the first block not read: in the next file when this one ended, -1 after
+    // the last block of the last file. Empty on failure.
     std::span<const std::uint8_t> ReadSecond(int fileIndex, int frameIndex);
+    // The samples of one block (at most 800 A-law bytes), opening its file when another one is
+    // open. Empty on failure.
+    std::span<const std::uint8_t> ReadBlock(int fileIndex, int frameIndex);
     // Makes current the block that holds timeMs (the last block starting at or before it).
     bool SeekTo(std::int64_t timeMs);
+    // The block under the cursor, or null.
+    const FRAMEINFOAUDIO* CurrentBlock() const;
+    // Moves the cursor to the next block: the next frame, or frame 0 of the next file that has
+    // blocks. False (the last file's current frame -1) when none follows.
+    bool NextBlock();
 
     std::vector<CInfoAdxFile> m_arrFiles;
     int m_nCurFile = -1;
     ReadOnlyFile m_fileData;
 
 private:
+    // Puts a cursor that ran past the end of its file on the next file's first block.
+    bool SettleCursor();
+
     std::array<std::uint8_t, kAudioSecondBytes> m_buffer{};
+    std::array<std::uint8_t, kAudioBlockSamples> m_block{};
 };
 
 } // namespace trevix

@@ -23,7 +23,6 @@ constexpr std::int64_t kDecodeMarginMs = 100;
 constexpr std::int64_t kStepCatchUpMs = 900;
 constexpr std::int64_t kGotoIntraBeforeMs = 500;
 constexpr std::int64_t kGotoTailMs = 1000;
-constexpr std::int64_t kAudioInStepMs = 999;
 constexpr std::int64_t kNoPicture = 9999999999999;
 
 std::int64_t FrameMs(const FRAMEINFOVIDEO& frame) {
@@ -192,7 +191,7 @@ void CDriveRecInfo::ResetChannels() {
     {
         const std::lock_guard lock(m_audioMutex);
         m_audio.Clear();
-        m_audioAlignment.Restart();
+        m_audioCursor = {};
         m_llLastFedAudio.reset();
     }
     for (auto& decoder : m_decoders)
@@ -939,39 +938,30 @@ bool CDriveRecInfo::StepBackwardTo(std::int64_t positionMs) {
 // ---------------------------------------------------------------------------------------------
 // Sound
 
-void CDriveRecInfo::AudioAlignment::Restart() {
-    m_pending = true;
-    m_drop = 0;
-    m_carry.clear();
+namespace {
+
+constexpr std::int64_t kSamplesPerMs = 8;
+constexpr auto kSecondSamples = static_cast<std::int64_t>(kAudioSecondBytes);
+// The sound is placed anew when the play clock says it should stand further than this from
+// where the seconds handed out so far have brought it.
+constexpr std::int64_t kAudioDriftSamples = 30 * kSamplesPerMs;
+// A block whose time lies within this of the end of the block before it follows on from there,
+// so that the recorder's time stamps, which are kept in whole milliseconds, cause no clicks.
+constexpr std::int64_t kBlockJitterSamples = 30 * kSamplesPerMs;
+
+std::int64_t BlockSamples(const FRAMEINFOAUDIO& block) {
+    return std::min<std::int64_t>(block.dwSize, kAudioBlockSamples);
 }
 
-CDriveRecInfo::AudioAlignment::Aligned
-CDriveRecInfo::AudioAlignment::Align(std::span<const std::int16_t> second, std::int64_t blockMs,
-                                     std::int64_t askedMs) {
-    if (m_pending) {
-        // Less than one second either way: the in-step rule keeps the block that close. A
-        // later block waits behind silence, of an earlier one the head is dropped.
-        constexpr std::int64_t kSamplesPerMs = 8;
-        constexpr auto kMaxShift = static_cast<std::int64_t>(kAudioSecondBytes) - 1;
-        const std::int64_t shift =
-            std::clamp((blockMs - askedMs) * kSamplesPerMs, -kMaxShift, kMaxShift);
-        m_pending = false;
-        m_carry.assign(static_cast<std::size_t>(std::max<std::int64_t>(shift, 0)), 0);
-        m_drop = static_cast<std::size_t>(std::max<std::int64_t>(-shift, 0));
-    }
-    m_carry.insert(m_carry.end(), second.begin(), second.end());
-    const std::size_t dropped = std::min(m_drop, second.size());
-    m_drop = 0;
-    const auto handedOut = static_cast<std::ptrdiff_t>(second.size() - dropped);
-    const auto begin = m_carry.begin() + static_cast<std::ptrdiff_t>(dropped);
-    m_out.assign(begin, begin + handedOut);
-    m_carry.erase(m_carry.begin(), begin + handedOut);
-    return {m_out, dropped};
+} // namespace
+
+std::int64_t CDriveRecInfo::ClockPosition() const {
+    return m_views.status != nullptr ? m_views.status->ClockPositionMs() : m_llShown.load();
 }
 
 bool CDriveRecInfo::SeekAudio(std::int64_t timeMs) {
     const std::lock_guard lock(m_audioMutex);
-    m_audioAlignment.Restart();
+    m_audioCursor.placed = false;
     if (m_audio.SeekTo(timeMs))
         return true;
     // Before the first block: the sound starts later and waits for the pictures there.
@@ -992,21 +982,78 @@ std::optional<std::int64_t> CDriveRecInfo::LastFedAudioTime() const {
     return m_llLastFedAudio;
 }
 
-std::optional<AudioFeedResult> CDriveRecInfo::ReadAudioSecond(AudioFeedResult result,
-                                                              std::int64_t askedMs) {
-    const CInfoAdxFile& file = m_audio.m_arrFiles[static_cast<std::size_t>(m_audio.m_nCurFile)];
-    const std::int64_t blockMs = ToRecorderMs(file.GetFrameInfo(-1)->stTime);
-    const auto alaw = m_audio.ReadSecond(m_audio.m_nCurFile, -1);
-    if (alaw.empty())
-        return std::nullopt;
-    m_llLastFedAudio = blockMs;
-    const auto aligned = m_audioAlignment.Align(m_g711.DecodeALaw(alaw), blockMs, askedMs);
-    result.samples = aligned.samples;
-    result.droppedSamples = aligned.dropped;
-    return result;
+void CDriveRecInfo::PlaceAudioAt(std::int64_t at) {
+    m_audioCursor = {true, at, 0};
+    const std::int64_t atMs = at / kSamplesPerMs;
+    bool found = m_audio.SeekTo(atMs);
+    if (!found)
+        for (int f = 0; !found && f < static_cast<int>(m_audio.m_arrFiles.size()); ++f)
+            if (m_audio.m_arrFiles[static_cast<std::size_t>(f)].m_nFrameCount > 0 &&
+                m_audio.OpenFile(f)) {
+                m_audio.m_arrFiles[static_cast<std::size_t>(f)].m_nCurFrame = 0;
+                found = true;
+            }
+    if (const FRAMEINFOAUDIO* block = m_audio.CurrentBlock())
+        m_audioCursor.blockStart = ToRecorderMs(block->stTime) * kSamplesPerMs;
 }
 
-AudioFeedResult CDriveRecInfo::FeedAudio(int leadSeconds) {
+void CDriveRecInfo::NextAudioBlock(std::int64_t blockEnd) {
+    if (!m_audio.NextBlock())
+        return;
+    const FRAMEINFOAUDIO* next = m_audio.CurrentBlock();
+    if (next == nullptr)
+        return;
+    const std::int64_t stamped = ToRecorderMs(next->stTime) * kSamplesPerMs;
+    m_audioCursor.blockStart =
+        AbsDiff(stamped, blockEnd) <= kBlockJitterSamples ? blockEnd : stamped;
+}
+
+bool CDriveRecInfo::FillAudioSecond() {
+    m_audioOut.fill(0);
+    const std::int64_t begin = m_audioCursor.next;
+    const std::int64_t end = begin + kSecondSamples;
+    std::int64_t at = begin;
+    bool any = false;
+    while (at < end) {
+        const FRAMEINFOAUDIO* block = m_audio.CurrentBlock();
+        if (block == nullptr)
+            break; // the sound has ended: the rest is silence
+        const std::int64_t blockStart = m_audioCursor.blockStart;
+        const std::int64_t blockEnd = blockStart + BlockSamples(*block);
+        if (blockEnd <= at) {
+            NextAudioBlock(blockEnd);
+            continue;
+        }
+        if (blockStart >= end)
+            break;                     // the next sound starts after this second
+        at = std::max(at, blockStart); // silence up to the block
+        const auto alaw = m_audio.ReadBlock(
+            m_audio.m_nCurFile,
+            m_audio.m_arrFiles[static_cast<std::size_t>(m_audio.m_nCurFile)].m_nCurFrame);
+        if (alaw.empty()) {
+            // An unreadable block stays silent; the sound goes on after it.
+            at = std::min(end, blockEnd);
+            NextAudioBlock(blockEnd);
+            continue;
+        }
+        const std::int64_t upTo =
+            std::min(end, blockStart + static_cast<std::int64_t>(alaw.size()));
+        const auto from = static_cast<std::size_t>(at - blockStart);
+        const auto count = static_cast<std::size_t>(upTo - at);
+        DecodeALawInto(alaw.subspan(from, count),
+                       std::span(m_audioOut).subspan(static_cast<std::size_t>(at - begin), count));
+        if (!any)
+            m_llLastFedAudio = ToRecorderMs(block->stTime);
+        any = true;
+        at = upTo;
+        if (at == blockEnd)
+            NextAudioBlock(blockEnd);
+    }
+    m_audioCursor.next = end;
+    return any;
+}
+
+AudioFeedResult CDriveRecInfo::FeedAudio(std::chrono::milliseconds lead) {
     AudioFeedResult result;
     result.hasRecording = true;
     const std::lock_guard lock(m_audioMutex);
@@ -1014,39 +1061,23 @@ AudioFeedResult CDriveRecInfo::FeedAudio(int leadSeconds) {
         TRACE("No Audio Data");
         return result;
     }
-    auto currentBlockMs = [this]() -> std::optional<std::int64_t> {
-        if (m_audio.m_nCurFile < 0 ||
-            m_audio.m_nCurFile >= static_cast<int>(m_audio.m_arrFiles.size()))
-            return std::nullopt;
-        const FRAMEINFOAUDIO* block =
-            m_audio.m_arrFiles[static_cast<std::size_t>(m_audio.m_nCurFile)].GetFrameInfo(-1);
-        if (block == nullptr)
-            return std::nullopt;
-        return ToRecorderMs(block->stTime);
-    };
-    const auto blockMs = currentBlockMs();
-    if (!blockMs)
-        return result;
-    const std::int64_t leadMs = static_cast<std::int64_t>(leadSeconds) * 1000;
-    const std::int64_t shown = ShownTime();
-    const std::int64_t gap = shown - (*blockMs - leadMs);
-    if (AbsDiff(gap, 0) <= kAudioInStepMs)
-        return ReadAudioSecond(result, shown + leadMs).value_or(result);
-    if (gap < 0) {
-        TRACE("Audio fast Gap : %d", static_cast<int>(gap));
-        return result;
+    // The sample the play clock will stand at when the output starts this second.
+    const std::int64_t asked = (ClockPosition() + lead.count()) * kSamplesPerMs;
+    bool place = !m_audioCursor.placed;
+    if (!place) {
+        // Within the allowed drift the seconds follow on, so nothing is skipped or repeated.
+        const std::int64_t drift = asked - m_audioCursor.next;
+        if (drift > kAudioDriftSamples)
+            TRACE("Audio late Gap : %d", static_cast<int>(drift / kSamplesPerMs));
+        else if (drift < -kAudioDriftSamples)
+            TRACE("Audio fast Gap : %d", static_cast<int>(drift / kSamplesPerMs));
+        place = AbsDiff(drift, 0) > kAudioDriftSamples;
     }
-    TRACE("Audio late Gap : %d", static_cast<int>(gap));
-    // The block for the time this second will be heard, so that the next request is in step.
-    if (!m_audio.SeekTo(shown + leadMs))
-        return result;
-    const auto seekedMs = currentBlockMs();
-    if (!seekedMs)
-        return result;
-    m_audioAlignment.Restart();
-    if (AbsDiff(shown, *seekedMs - leadMs) > kAudioInStepMs)
-        return result;
-    return ReadAudioSecond(result, shown + leadMs).value_or(result);
+    if (place)
+        PlaceAudioAt(asked);
+    if (FillAudioSecond())
+        result.samples = m_audioOut;
+    return result;
 }
 
 } // namespace trevix

@@ -97,10 +97,12 @@ public:
     // Decode and hand to the panes the current picture of every channel that changed.
     void DecodeCurrentFrames();
 
-    // One second of sound (8000 16-bit samples) for an output that plays it leadSeconds from
-    // now, or no samples when the sound is not in step with the pictures.
-    AudioFeedResult FeedAudio(int leadSeconds) override;
-    // Makes current the audio block that holds timeMs; the sound fed next starts at timeMs.
+    // One second of sound (8000 16-bit samples) for an output that starts playing it `lead` from
+    // now, placed by the play clock: the seconds follow on from each other and are placed anew
+    // only after a seek or when they drifted from the clock. No samples when the recording has
+    // no sound for that second.
+    AudioFeedResult FeedAudio(std::chrono::milliseconds lead) override;
+    // Makes current the audio block that holds timeMs; the next second fed is placed anew.
     bool SeekAudio(std::int64_t timeMs);
     // Time of the first block of the last second FeedAudio returned.
     std::optional<std::int64_t> LastFedAudioTime() const;
@@ -164,32 +166,21 @@ private:
     ChannelDecoder& DecoderOf(int channel);
     PictureOptions OptionsFor(int channel) const;
 
-    // Reads the second at the track's position for a time asked; the first read after a seek
-    // is lined up with that time.
-    std::optional<AudioFeedResult> ReadAudioSecond(AudioFeedResult result, std::int64_t askedMs);
-
-    // Lines the sound up with the time it is asked for after each seek: a block that starts
-    // after that time is preceded by the silence between them, its tail carried into the next
-    // seconds, so the output keeps its one-second buffers; of a block that starts before that
-    // time, the samples before it are dropped and that second plays shorter.
-    class AudioAlignment {
-    public:
-        // Drops the carry; the next second is lined up again.
-        void Restart();
-        struct Aligned {
-            std::span<const std::int16_t> samples;
-            std::size_t dropped = 0; // the second is this many samples shorter
-        };
-        // The second of the block starting at blockMs, read for a time asked of askedMs.
-        Aligned Align(std::span<const std::int16_t> second, std::int64_t blockMs,
-                      std::int64_t askedMs);
-
-    private:
-        bool m_pending = true;
-        std::size_t m_drop = 0;
-        std::vector<std::int16_t> m_carry; // the carry, then the second being handed out
-        std::vector<std::int16_t> m_out;
+    // Where the sound handed out stands, in samples of recorder time (8 per millisecond).
+    struct AudioCursor {
+        bool placed = false;         // false after a seek: the next second is placed anew
+        std::int64_t next = 0;       // the next sample to hand out
+        std::int64_t blockStart = 0; // where the track's current block is played
     };
+    std::int64_t ClockPosition() const;
+    // Puts the track on the block that holds the sample at `at` (or the first one after it).
+    void PlaceAudioAt(std::int64_t at);
+    // Moves the track to its next block, which follows on from the end of this one unless its
+    // own time lies too far from there (a gap or an overlap in the recording).
+    void NextAudioBlock(std::int64_t blockEnd);
+    // Fills m_audioOut with the second from m_audioCursor.next on; false when no block had a
+    // sample for it.
+    bool FillAudioSecond();
 
     RecordingOptions m_options;
     RecordingViews m_views;
@@ -215,8 +206,8 @@ private:
     bool m_bPicturesReady = true;
 
     mutable std::mutex m_audioMutex; // the sound thread and the seeking thread share the track
-    CG711Decoder m_g711;
-    AudioAlignment m_audioAlignment;
+    AudioCursor m_audioCursor;
+    std::array<std::int16_t, kAudioSecondBytes> m_audioOut{};
     std::optional<std::int64_t> m_llLastFedAudio;
 };
 

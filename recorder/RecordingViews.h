@@ -57,6 +57,9 @@ public:
     virtual int PlayState() const = 0;
     // Moves the play clock (used when reverse play jumps to the key channel's picture).
     virtual void SetPlayPosition(std::int64_t positionMs) = 0;
+    // Recorder milliseconds the play clock stands at this moment, between its ticks too; the
+    // sound is placed by it. Without a running clock the shown time.
+    virtual std::int64_t ClockPositionMs() const { return ShownTimeMs(); }
 };
 
 // Notices for the main frame.

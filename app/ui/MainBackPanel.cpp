@@ -1418,10 +1418,8 @@ void CMainBackPanel::ShowMemo(const std::string& memoAudioPath) {
     if (paneWindow_ == nullptr)
         return;
     const int line = searchWindow_ != nullptr ? searchWindow_->LoadedList().currentRow() : 0;
+    // The memo's sound is only made ready here; the Play command plays it.
     memoDisplay_.Show(memoAudioPath, std::max(line, 0), *paneWindow_, *memoViews_);
-    // A picked memo is heard at once, as Play would play it.
-    if (CMgrPlayControl* play = host_.PlayControl())
-        play->MemoPlay();
 }
 
 void CMainBackPanel::StopMemoSound() {

@@ -1,7 +1,8 @@
 // What a measured playback run saw, and what it comes to: every picture the four channel panes
-// were given and drew (with the monotonic time of each drawing), the process's CPU time, and
-// the offset between the flash pictures of a card's synchronisation marks and the clicks heard
-// on the sound server's sink. Kept free of windows, so the program and its test share it.
+// were given and drew (with the monotonic time of each drawing), the process's CPU time, the
+// offset between the flash pictures of a card's synchronisation marks and the clicks heard on
+// the sound server's sink, and of those clicks from the play clock. Kept free of windows, so
+// the program and its test share it.
 #pragma once
 
 #include "playback/PaneDrawStats.h"
@@ -204,6 +205,56 @@ inline SyncSummary MatchMarks(std::span<const std::int64_t> markTimes,
     if (summary.flashesMatched > 0)
         summary.meanMs = sum / summary.flashesMatched;
     return summary;
+}
+
+// How far each mark's click was heard from the moment the play clock reached the mark (positive:
+// heard after it). The clock stood at beginMs when Play was pressed at `started` and runs at real
+// speed, so this measures the sound alone, whatever the pictures did.
+struct ClockOffsets {
+    std::vector<double> offsetsMs; // marks in [beginMs, endMs] whose click was heard
+    int missing = 0;               // marks in that span without a click near them
+    int unexpected = 0;            // onsets in the span that belong to no mark
+    double meanMs = 0.0;
+    double minMs = 0.0;
+    double maxMs = 0.0;
+    double maxAbsMs = 0.0;
+};
+
+inline ClockOffsets MatchClicksToClock(std::span<const std::int64_t> markTimes,
+                                       std::span<const Time> onsets, std::int64_t beginMs,
+                                       std::int64_t endMs, Time started, Clock::duration window) {
+    ClockOffsets result;
+    std::vector<Time> left;
+    const Time spanEnd = started + std::chrono::milliseconds(endMs - beginMs);
+    for (const Time onset : onsets)
+        if (onset >= started && onset <= spanEnd + window)
+            left.push_back(onset);
+    for (const std::int64_t markMs : markTimes) {
+        // A mark on the picture shown at Play is heard as Play starts.
+        if (markMs < beginMs || markMs > endMs)
+            continue;
+        const Time due = started + std::chrono::milliseconds(markMs - beginMs);
+        const std::optional<Time> click = NearestOnset(left, due, window);
+        if (!click) {
+            ++result.missing;
+            continue;
+        }
+        std::erase(left, *click);
+        const double offset = std::chrono::duration<double, std::milli>(*click - due).count();
+        result.minMs = result.offsetsMs.empty() ? offset : std::min(result.minMs, offset);
+        result.maxMs = result.offsetsMs.empty() ? offset : std::max(result.maxMs, offset);
+        result.maxAbsMs = std::max(result.maxAbsMs, std::abs(offset));
+        result.offsetsMs.push_back(offset);
+    }
+    result.unexpected = static_cast<int>(std::count_if(
+        left.begin(), left.end(), [spanEnd](Time onset) { return onset <= spanEnd; }));
+    if (!result.offsetsMs.empty()) {
+        double sum = 0.0;
+        for (const double offset : result.offsetsMs)
+            sum += offset;
+        result.meanMs = sum / static_cast<double>(result.offsetsMs.size());
+    }
+    return result;
 }
 
 } // namespace trevix::playmeasure

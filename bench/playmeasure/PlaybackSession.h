@@ -1,7 +1,7 @@
 // Drives a started viewer through one measured x1 playback: loads the scanned event rows
 // through the file-list window's Load button, records what the panes are given and draw while
-// the sink's monitor is captured, presses Play, lets the real timers run for a while, presses
-// Pause and gathers the numbers of PlaybackMeasure.h.
+// the sink's monitor is captured, optionally seeks, presses Play, lets the real timers run for a
+// while, presses Pause and gathers the numbers of PlaybackMeasure.h.
 #pragma once
 
 #include "app/CommandIds.h"
@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace trevix::playmeasure {
@@ -112,6 +113,10 @@ struct RunOptions {
     // Plays this long first and pauses, so that the measured run resumes inside the recording
     // as after the user's pause; 0 starts where the recording stands.
     std::chrono::milliseconds resumeAfter = 0ms;
+    // Goes to this recorder time (as a release of the time bar does) before Play is pressed.
+    std::optional<std::int64_t> seekToMs;
+    // The first stretch after Play, whose marks are also reported on their own.
+    std::chrono::milliseconds opening = 2s;
     // Called as Play is pressed and right after Pause (to measure other processes alike).
     std::function<void()> atStart, atEnd;
 };
@@ -131,6 +136,9 @@ struct RunResult {
     std::array<PaneEvents, kChannels> panes{};
     std::vector<Time> clicks;
     SyncSummary sync;
+    SyncSummary openingSync; // the marks of the opening stretch
+    ClockOffsets clock;      // every mark's click against the play clock
+    ClockOffsets openingClock;
 };
 
 // The recorder times of the recording's pictures on one channel, in file order.
@@ -168,6 +176,13 @@ inline RunResult PlayAndMeasure(const Viewer& viewer, const RunOptions& options)
             result.error = "Play cannot be pressed";
         RunEventsFor(options.resumeAfter);
         Press(viewer.panel.Button(cmd::kPause));
+        RunEventsFor(300ms);
+    }
+
+    if (options.seekToMs && result.error.empty()) {
+        play.Stop();
+        if (!recording->GotoTime(*options.seekToMs))
+            result.error = "the recording has no picture at the time to seek to";
         RunEventsFor(300ms);
     }
 
@@ -212,8 +227,20 @@ inline RunResult PlayAndMeasure(const Viewer& viewer, const RunOptions& options)
         result.channels[at] = CountChannel(FrameTimes(*recording, channel), result.panes[at],
                                            result.beginMs, result.endMs, result.seconds);
     }
+    const auto window = options.markPeriod / 2;
     result.sync = MatchMarks(options.markTimesMs, result.panes, result.clicks, result.beginMs,
-                             result.endMs, options.markPeriod / 2);
+                             result.endMs, window);
+    const std::int64_t openingEnd =
+        std::min(result.endMs, result.beginMs + options.opening.count());
+    result.openingSync = MatchMarks(options.markTimesMs, result.panes, result.clicks,
+                                    result.beginMs, openingEnd, window);
+    // The output closes at Pause: a click due in its last moments may not have been played.
+    const std::int64_t heardEnd = result.endMs - 100;
+    result.clock = MatchClicksToClock(options.markTimesMs, result.clicks, result.beginMs, heardEnd,
+                                      result.started, window);
+    result.openingClock =
+        MatchClicksToClock(options.markTimesMs, result.clicks, result.beginMs,
+                           std::min(heardEnd, openingEnd), result.started, window);
     return result;
 }
 

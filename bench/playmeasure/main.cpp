@@ -1,9 +1,11 @@
 // Measures x1 playback in the viewer's own window: starts the viewer with its real panel on a
 // generated four-camera card (720 x 480 MPEG-4 at 30 pictures a second with sound and a
-// synchronisation mark every 2 s), opens the card, loads its event recording, plays it for a
+// synchronisation mark every 500 ms), opens the card, loads its event recording, plays it for a
 // while and prints one JSON object: pictures drawn, skipped and never given per channel, the
-// process's CPU share, the display path, and how far the flash pictures lie from the clicks
-// heard on the sound server's sink. Needs a display and the test sound server
+// process's CPU share, the display path, how far the flash pictures lie from the clicks heard on
+// the sound server's sink and how far those clicks lie from the play clock, over the whole run
+// and over its first two seconds; then it seeks to 100 ms before a mark, plays again and reports
+// that run's first two seconds alike. Needs a display and the test sound server
 // (scripts/with-services).
 //
 //   trevix-playmeasure [--seconds S] [--path auto|plain|gl] [--sync MS] [--resume-after MS]
@@ -47,7 +49,7 @@ struct Options {
     int seconds = 10;
     bool plainPath = false;
     bool openGlPath = false;
-    int syncMs = 2000;
+    int syncMs = 500;
     int resumeAfterMs = 0;
 };
 
@@ -168,6 +170,46 @@ QJsonValue Milliseconds(const std::optional<double>& value) {
     return value ? QJsonValue(*value) : QJsonValue();
 }
 
+QJsonObject ClockJson(const ClockOffsets& clock) {
+    const bool heard = !clock.offsetsMs.empty();
+    QJsonArray offsets;
+    for (const double offset : clock.offsetsMs)
+        offsets.append(offset);
+    return QJsonObject{{"clicks_heard", static_cast<int>(clock.offsetsMs.size())},
+                       {"clicks_missing", clock.missing},
+                       {"clicks_unexpected", clock.unexpected},
+                       {"mean", heard ? QJsonValue(clock.meanMs) : QJsonValue()},
+                       {"min", heard ? QJsonValue(clock.minMs) : QJsonValue()},
+                       {"max", heard ? QJsonValue(clock.maxMs) : QJsonValue()},
+                       {"max_abs", heard ? QJsonValue(clock.maxAbsMs) : QJsonValue()},
+                       {"each", offsets}};
+}
+
+QJsonObject FlashJson(const SyncSummary& sync) {
+    const bool matched = sync.flashesMatched > 0;
+    return QJsonObject{{"flashes_drawn", sync.flashesDrawn},
+                       {"flashes_matched", sync.flashesMatched},
+                       {"mean", matched ? QJsonValue(sync.meanMs) : QJsonValue()},
+                       {"min", matched ? QJsonValue(sync.minMs) : QJsonValue()},
+                       {"max", matched ? QJsonValue(sync.maxMs) : QJsonValue()},
+                       {"max_abs", matched ? QJsonValue(sync.maxAbsMs) : QJsonValue()}};
+}
+
+// The first seconds of a run: marks, the clicks against the play clock and the flashes
+// against the clicks.
+QJsonObject OpeningJson(const RunResult& run, const RunOptions& options) {
+    const auto firstMark =
+        std::lower_bound(options.markTimesMs.begin(), options.markTimesMs.end(), run.beginMs);
+    return QJsonObject{
+        {"seconds_after_play", std::chrono::duration<double>(options.opening).count()},
+        {"first_mark_ms_after_play",
+         firstMark == options.markTimesMs.end()
+             ? QJsonValue()
+             : QJsonValue(static_cast<double>(*firstMark - run.beginMs))},
+        {"click_minus_clock_ms", ClockJson(run.openingClock)},
+        {"flash_minus_click_ms", FlashJson(run.openingSync)}};
+}
+
 QJsonObject ToJson(const RunResult& run, const Options& options) {
     QJsonArray channels;
     for (int channel = 0; channel < kChannels; ++channel) {
@@ -200,6 +242,7 @@ QJsonObject ToJson(const RunResult& run, const Options& options) {
                       {"offset_ms_max_abs", matched ? QJsonValue(run.sync.maxAbsMs) : QJsonValue()},
                       {"offset_ms_min", matched ? QJsonValue(run.sync.minMs) : QJsonValue()},
                       {"offset_ms_max", matched ? QJsonValue(run.sync.maxMs) : QJsonValue()},
+                      {"click_minus_clock_ms", ClockJson(run.clock)},
                       {"marks", marks}};
     if (!run.soundError.empty())
         sound.insert("error", QString::fromStdString(run.soundError));
@@ -294,6 +337,26 @@ int main(int argc, char** argv) {
     if (!result.error.empty())
         return Fail(result.error);
     QJsonObject report = ToJson(result, *options);
+    QJsonObject sound = report.value("sound").toObject();
+    sound.insert("start_of_play", OpeningJson(result, run));
+
+    // A seek back to 100 ms before the recording's second mark, then Play again. On MPEG-4
+    // pictures the seek lands on an intra picture (a flash is one), so the run may start on a
+    // mark: first_mark_ms_after_play says where the first one lies.
+    if (run.markTimesMs.size() >= 2) {
+        RunOptions seek = run;
+        seek.playFor = 3s;
+        seek.resumeAfter = 0ms;
+        seek.atStart = nullptr;
+        seek.atEnd = nullptr;
+        seek.seekToMs = run.markTimesMs[1] - 100;
+        const RunResult seeked = PlayAndMeasure(viewer, seek);
+        if (!seeked.error.empty())
+            return Fail("after the seek: " + seeked.error);
+        QJsonObject afterSeek = OpeningJson(seeked, seek);
+        sound.insert("after_seek", afterSeek);
+    }
+    report.insert("sound", sound);
     if (serverStart && serverEnd && result.seconds > 0)
         report.insert("display_server_core_share",
                       std::chrono::duration<double>(*serverEnd - *serverStart).count() /

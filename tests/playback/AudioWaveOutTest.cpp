@@ -27,9 +27,9 @@ public:
     };
     explicit ToneFeed(std::vector<Stretch> stretches) : stretches_(std::move(stretches)) {}
 
-    AudioFeedResult FeedAudio(int leadSeconds) override {
+    AudioFeedResult FeedAudio(std::chrono::milliseconds lead) override {
         const std::lock_guard guard(mutex_);
-        leads_.push_back(leadSeconds);
+        leads_.push_back(lead);
         int second = calls_++;
         AudioFeedResult result;
         result.hasRecording = true;
@@ -51,7 +51,7 @@ public:
         const std::lock_guard guard(mutex_);
         return calls_;
     }
-    std::vector<int> Leads() const {
+    std::vector<std::chrono::milliseconds> Leads() const {
         const std::lock_guard guard(mutex_);
         return leads_;
     }
@@ -60,7 +60,7 @@ private:
     const std::vector<Stretch> stretches_;
     mutable std::mutex mutex_;
     int calls_ = 0;
-    std::vector<int> leads_;
+    std::vector<std::chrono::milliseconds> leads_;
     std::vector<std::int16_t> samples_;
 };
 
@@ -174,9 +174,12 @@ TEST(AudioWaveOutSound, PlaysTheFedToneAndAsksOneSecondAhead) {
 
     const auto leads = feed.Leads();
     ASSERT_GE(leads.size(), 5u);
-    EXPECT_EQ(leads[0], 0);
-    for (std::size_t i = 1; i < leads.size(); ++i)
-        EXPECT_EQ(leads[i], 1) << "call " << i;
+    // The first second is heard at once, every later one after the second still queued.
+    EXPECT_LE(leads[0], 50ms);
+    for (std::size_t i = 1; i < leads.size(); ++i) {
+        EXPECT_GE(leads[i], 850ms) << "call " << i;
+        EXPECT_LE(leads[i], 1150ms) << "call " << i;
+    }
 
     const test::SoundStretch sound = test::FindSound(samples, 1000);
     ASSERT_TRUE(sound.Found()) << "nothing was heard";

@@ -230,6 +230,28 @@ TEST(PlayControlPlayback, ReverseHalfOnMpeg4TicksEverySecondAndMovesHalfASecond)
     EXPECT_EQ(f.control.Position(), position - 500);
 }
 
+TEST(PlayControlPlayback, AtX1TheClockPositionRunsBetweenTicksElseItIsTheShownTime) {
+    EventCard event;
+    PlayFixture f;
+    CDriveRecInfo& recording = f.Load(DataPath(event.card.recordings[0]));
+    f.catalogue.SelectRecording(0);
+    ASSERT_TRUE(recording.GotoTime(recording.m_llBegin + 1000));
+    const std::int64_t shown = f.control.ShownTimeMs();
+    EXPECT_EQ(f.control.ClockPositionMs(), shown);
+
+    // The sound is placed by it: it must not wait for the next tick.
+    f.control.CmdPlay();
+    f.clock.Advance(10);
+    EXPECT_EQ(f.control.ClockPositionMs(), shown + 10);
+    f.Tick(30);
+    EXPECT_EQ(f.control.Position(), shown + 40);
+    f.clock.Advance(7);
+    EXPECT_EQ(f.control.ClockPositionMs(), shown + 47);
+
+    f.control.CmdPlay(); // x0.5 plays silently
+    EXPECT_EQ(f.control.ClockPositionMs(), f.control.ShownTimeMs());
+}
+
 TEST(PlayControlPlayback, LateTicksSkipAheadInsteadOfSlowingDown) {
     EventCard event;
     PlayFixture f;

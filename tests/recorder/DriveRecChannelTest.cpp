@@ -256,7 +256,7 @@ TEST(DriveRecAudio, ReadSecondContinuesIntoTheNextFileThenSilence) {
     second = audio.ReadSecond(1, -1); // five blocks left, then silence
     ASSERT_EQ(second.size(), kAudioSecondBytes);
     EXPECT_EQ(second[5 * 800 - 1], 0x22);
-    EXPECT_EQ(second[5 * 800], 0x00);
+    EXPECT_EQ(second[5 * 800], kALawSilence);
     EXPECT_EQ(audio.m_arrFiles[1].m_nCurFrame, -1);
     EXPECT_TRUE(audio.ReadSecond(1, -1).empty());
     EXPECT_TRUE(audio.ReadSecond(5, 0).empty());

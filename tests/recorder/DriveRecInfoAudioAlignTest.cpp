@@ -5,118 +5,153 @@
 namespace trevix::test {
 namespace {
 
-// The sound fed after a seek starts at the asked time: of a block that starts before it, the
-// samples before that time are dropped and the second plays shorter; before a block that starts
-// later, the silence between them is played and the block's tail carried into the next second.
-class AudioAlignTest : public TimelineTest {
+using namespace std::chrono_literals;
+
+// The sound the recording feeds: placed by the play clock after a seek, then one second after
+// the other without a gap or a repeat, across the files of a group, and silent where the sound
+// ends.
+class AudioFeedTest : public TimelineTest {
 protected:
-    void SetUp() override {
+    void LoadEventWithSound() {
         auto event = EventDesc(0, {true, false, false, false});
         event.postSeconds = 8;
         Write({event});
         LoadEvent(VideoPath(0, 0));
-        ASSERT_FALSE(recording_.m_audio.m_arrFiles.empty());
-        ASSERT_GE(recording_.m_audio.m_arrFiles[0].m_pFrames.size(), 80u);
+        ReadTrack();
+    }
+    // A normal group of two files of 8 s each.
+    void LoadGroupWithSound() {
+        Write({NormalDesc(0, 2, 8, {true, false, false, false})});
+        LoadNormal(VideoPath(0, 0), 0);
+        ASSERT_EQ(recording_.m_audio.m_arrFiles.size(), 2u);
+        ReadTrack();
     }
 
-    std::int64_t BlockMs(std::size_t index) const {
-        return ToRecorderMs(recording_.m_audio.m_arrFiles[0].m_pFrames.at(index).stTime);
+    // The card's samples of the whole track, block after block (the card's blocks follow on).
+    void ReadTrack() {
+        CDriveRecAudio& audio = recording_.m_audio;
+        ASSERT_FALSE(audio.m_arrFiles.empty());
+        trackStart_ = ToRecorderMs(audio.m_arrFiles[0].m_pFrames.at(0).stTime);
+        for (int file = 0; file < static_cast<int>(audio.m_arrFiles.size()); ++file)
+            for (int frame = 0;
+                 frame < audio.m_arrFiles[static_cast<std::size_t>(file)].m_nFrameCount; ++frame) {
+                const auto alaw = audio.ReadBlock(file, frame);
+                ASSERT_EQ(alaw.size(), kAudioBlockSamples);
+                std::vector<std::int16_t> pcm(alaw.size());
+                DecodeALawInto(alaw, pcm);
+                track_.insert(track_.end(), pcm.begin(), pcm.end());
+            }
+        ASSERT_TRUE(std::ranges::any_of(track_, [](std::int16_t s) { return s != 0; }));
+    }
+    // The track's samples for count samples from timeMs on.
+    std::vector<std::int16_t> Track(std::int64_t timeMs, std::size_t count) const {
+        const auto from = static_cast<std::size_t>((timeMs - trackStart_) * 8);
+        EXPECT_LE(from + count, track_.size());
+        return {track_.begin() + static_cast<std::ptrdiff_t>(from),
+                track_.begin() +
+                    static_cast<std::ptrdiff_t>(std::min(from + count, track_.size()))};
+    }
+    std::int64_t TrackEnd() const {
+        return trackStart_ + static_cast<std::int64_t>(track_.size()) / 8;
+    }
+    std::int64_t BlockMs(int file, int frame) const {
+        return ToRecorderMs(recording_.m_audio.m_arrFiles.at(static_cast<std::size_t>(file))
+                                .m_pFrames.at(static_cast<std::size_t>(frame))
+                                .stTime);
     }
 
-    // The card's decoded samples for count seconds from the block at startMs, undelayed.
-    std::vector<std::int16_t> RawSeconds(std::int64_t startMs, int count) {
-        std::vector<std::int16_t> samples;
-        EXPECT_TRUE(recording_.m_audio.SeekTo(startMs));
-        for (int second = 0; second < count; ++second) {
-            const auto alaw = recording_.m_audio.ReadSecond(recording_.m_audio.m_nCurFile, -1);
-            EXPECT_EQ(alaw.size(), kAudioSecondBytes);
-            std::vector<std::int16_t> pcm(alaw.size());
-            DecodeALawInto(alaw, pcm);
-            samples.insert(samples.end(), pcm.begin(), pcm.end());
-        }
-        EXPECT_TRUE(std::ranges::any_of(samples, [](std::int16_t s) { return s != 0; }));
-        return samples;
+    // The second fed for an output that starts it `lead` after the clock stands at clockMs.
+    std::vector<std::int16_t> FeedAt(std::int64_t clockMs, std::chrono::milliseconds lead = 0ms) {
+        status_.SetShownTimeMs(clockMs);
+        const auto fed = recording_.FeedAudio(lead);
+        EXPECT_EQ(fed.droppedSamples, 0u);
+        if (!fed.HasData())
+            return {};
+        EXPECT_EQ(fed.samples.size(), kAudioSecondBytes);
+        return {fed.samples.begin(), fed.samples.end()};
     }
 
-    struct Fed {
-        std::vector<std::int16_t> samples;
-        std::size_t dropped = 0;
-    };
-    Fed FeedAt(std::int64_t shownMs) {
-        status_.SetShownTimeMs(shownMs);
-        const auto fed = recording_.FeedAudio(0);
-        EXPECT_EQ(fed.samples.size() + fed.droppedSamples, kAudioSecondBytes);
-        return {{fed.samples.begin(), fed.samples.end()}, fed.droppedSamples};
-    }
-
-    static std::vector<std::int16_t> Silence(std::size_t count) {
-        return std::vector<std::int16_t>(count, 0);
-    }
-
-    static std::vector<std::int16_t> Slice(const std::vector<std::int16_t>& samples,
-                                           std::size_t from, std::size_t to) {
-        return {samples.begin() + static_cast<std::ptrdiff_t>(from),
-                samples.begin() + static_cast<std::ptrdiff_t>(to)};
-    }
+    std::int64_t trackStart_ = 0;
+    std::vector<std::int16_t> track_;
 };
 
-TEST_F(AudioAlignTest, FortyMsIntoABlockDropsItsFirst320SamplesAndGoesOnWithWholeSeconds) {
-    const std::int64_t block = BlockMs(20);
-    const auto raw = RawSeconds(block, 2);
+TEST_F(AudioFeedTest, ASeekPlacesTheSoundAtTheClockAndTheSecondsFollowOnWithoutGapOrRepeat) {
+    LoadEventWithSound();
+    const std::int64_t block = BlockMs(0, 20);
     ASSERT_TRUE(recording_.SeekAudio(block + 40));
-
-    const Fed first = FeedAt(block + 40);
+    EXPECT_EQ(FeedAt(block + 40), Track(block + 40, 8000));
     EXPECT_EQ(recording_.LastFedAudioTime(), block);
-    EXPECT_EQ(first.dropped, 320u);
-    EXPECT_EQ(first.samples, Slice(raw, 320, 8000));
 
-    // The next in-step second follows on without a gap or a repeat.
-    const Fed second = FeedAt(block + 1040);
-    EXPECT_EQ(recording_.LastFedAudioTime(), block + 1000);
-    EXPECT_EQ(second.dropped, 0u);
-    EXPECT_EQ(second.samples, Slice(raw, 8000, 16000));
+    // The output asks for the next second a second ahead; the clock read 12 ms late does not
+    // move the sound, which goes on where the last second ended.
+    EXPECT_EQ(FeedAt(block + 52, 1000ms), Track(block + 1040, 8000));
+    EXPECT_EQ(FeedAt(block + 1040, 1000ms), Track(block + 2040, 8000));
 }
 
-TEST_F(AudioAlignTest, ASeekOnABlockStartFeedsTheSecondsUnchangedAndDropsAnOldCarry) {
-    const std::int64_t first = BlockMs(0);
-    const std::int64_t block = BlockMs(20);
-    const auto raw = RawSeconds(block, 2);
-    // A delayed second first, so that a carry is pending when the new seek comes.
-    ASSERT_TRUE(recording_.SeekAudio(first - 300));
-    FeedAt(first - 300);
-
+TEST_F(AudioFeedTest, AClockFarFromTheSoundPlacesItAnew) {
+    LoadEventWithSound();
+    const std::int64_t block = BlockMs(0, 10);
     ASSERT_TRUE(recording_.SeekAudio(block));
-    EXPECT_EQ(FeedAt(block).samples, Slice(raw, 0, 8000));
-    EXPECT_EQ(FeedAt(block + 1000).samples, Slice(raw, 8000, 16000));
+    FeedAt(block);
+    // The sound would go on at block + 1000; the clock asks for 1060 ms further.
+    EXPECT_EQ(FeedAt(block + 2060), Track(block + 2060, 8000));
+    // ... or 500 ms earlier.
+    EXPECT_EQ(FeedAt(block + 2560), Track(block + 2560, 8000));
 }
 
-TEST_F(AudioAlignTest, ALateClockReseeksAndDropsWhatLiesBeforeTheClock) {
-    const std::int64_t block = BlockMs(10);
-    const std::int64_t later = BlockMs(50);
-    const auto raw = RawSeconds(later, 1);
-    ASSERT_TRUE(recording_.SeekAudio(block + 40));
-    FeedAt(block + 40);
-
-    // The clock runs more than 999 ms ahead of the track: the track moves to it and starts
-    // 60 ms into its block.
-    const Fed fed = FeedAt(later + 60);
-    EXPECT_EQ(recording_.LastFedAudioTime(), later);
-    EXPECT_EQ(fed.dropped, 480u);
-    EXPECT_EQ(fed.samples, Slice(raw, 480, 8000));
-}
-
-TEST_F(AudioAlignTest, BeforeTheFirstBlockTheSoundWaitsForItsTimeAndCarriesItsTail) {
-    const std::int64_t first = BlockMs(0);
-    const auto raw = RawSeconds(first, 2);
-    ASSERT_TRUE(recording_.SeekAudio(first - 500));
-
-    const Fed fed = FeedAt(first - 500);
-    EXPECT_EQ(fed.dropped, 0u);
-    std::vector<std::int16_t> expected = Silence(4000);
-    const auto head = Slice(raw, 0, 4000);
+TEST_F(AudioFeedTest, BeforeTheFirstBlockTheSoundWaitsInSilenceForItsTime) {
+    LoadEventWithSound();
+    ASSERT_TRUE(recording_.SeekAudio(trackStart_ - 500));
+    std::vector<std::int16_t> expected(4000, 0);
+    const auto head = Track(trackStart_, 4000);
     expected.insert(expected.end(), head.begin(), head.end());
-    EXPECT_EQ(fed.samples, expected);
-    EXPECT_EQ(FeedAt(first + 500).samples, Slice(raw, 4000, 12000));
+    EXPECT_EQ(FeedAt(trackStart_ - 500), expected);
+    EXPECT_EQ(FeedAt(trackStart_ + 500), Track(trackStart_ + 500, 8000));
+    // A second that lies wholly before the sound has no samples.
+    ASSERT_TRUE(recording_.SeekAudio(trackStart_ - 1500));
+    EXPECT_TRUE(FeedAt(trackStart_ - 1500).empty());
+}
+
+TEST_F(AudioFeedTest, TheSoundGoesOnAcrossTheFilesOfAGroup) {
+    LoadGroupWithSound();
+    const std::int64_t boundary = BlockMs(1, 0);
+    // A second read from one second before the second file ends on the first file's last
+    // block: the cursor then stands on the second file's first block.
+    CDriveRecAudio& audio = recording_.m_audio;
+    ASSERT_TRUE(audio.SeekTo(boundary - 1000));
+    ASSERT_EQ(audio.ReadSecond(audio.m_nCurFile, -1).size(), kAudioSecondBytes);
+    EXPECT_EQ(audio.m_nCurFile, 1);
+    EXPECT_EQ(audio.m_arrFiles[1].m_nCurFrame, 0);
+
+    // Playing from 3 s before the change of file: five seconds without a gap.
+    const std::int64_t start = boundary - 3000;
+    ASSERT_TRUE(recording_.SeekAudio(start));
+    std::vector<std::int16_t> heard;
+    for (int second = 0; second < 5; ++second) {
+        const auto fed = FeedAt(start + second * 1000);
+        ASSERT_EQ(fed.size(), kAudioSecondBytes) << "second " << second;
+        heard.insert(heard.end(), fed.begin(), fed.end());
+    }
+    EXPECT_TRUE(heard == Track(start, 40000));
+}
+
+TEST_F(AudioFeedTest, AfterTheLastBlockTheSoundIsSilentNotAConstantLevel) {
+    LoadEventWithSound();
+    const std::int64_t end = TrackEnd();
+    ASSERT_TRUE(recording_.SeekAudio(end - 250));
+    const auto fed = FeedAt(end - 250);
+    ASSERT_EQ(fed.size(), kAudioSecondBytes);
+    EXPECT_EQ(std::vector(fed.begin(), fed.begin() + 2000), Track(end - 250, 2000));
+    EXPECT_TRUE(std::all_of(fed.begin() + 2000, fed.end(), [](std::int16_t s) { return s == 0; }));
+
+    // The second read from the last three blocks leaves the other seven slots silent too.
+    CDriveRecAudio& audio = recording_.m_audio;
+    ASSERT_TRUE(audio.SeekTo(end - 300));
+    const auto alaw = audio.ReadSecond(audio.m_nCurFile, -1);
+    ASSERT_EQ(alaw.size(), kAudioSecondBytes);
+    EXPECT_TRUE(std::all_of(alaw.begin() + 2400, alaw.end(),
+                            [](std::uint8_t code) { return ALawToLinear(code) == 8; }));
+    EXPECT_EQ(audio.m_arrFiles.back().m_nCurFrame, -1);
 }
 
 } // namespace

@@ -187,56 +187,6 @@ TEST_F(TimelineTest, ReverseLeavesAChannelWhosePicturesAreAllFarFromTheClock) {
 
 // --- Sound --------------------------------------------------------------------------------
 
-TEST_F(TimelineTest, FeedAudioGivesTheSecondWithin999MsAndWaitsOrSeeksOtherwise) {
-    auto event = EventDesc(0, {true, false, false, false});
-    event.postSeconds = 6;
-    Write({event});
-    LoadEvent(VideoPath(0, 0));
-    EXPECT_FALSE(recording_.FeedAudio(0).HasData()); // not positioned yet
-    const std::int64_t begin = recording_.m_llBegin;
-    ASSERT_TRUE(recording_.SeekAudio(begin + 2000));
-    const std::int64_t block = *[&] {
-        const auto& file = recording_.m_audio.m_arrFiles[0];
-        return std::optional(ToRecorderMs(file.GetFrameInfo(-1)->stTime));
-    }();
-
-    status_.SetShownTimeMs(block + 999);
-    auto fed = recording_.FeedAudio(0);
-    EXPECT_TRUE(fed.hasRecording);
-    ASSERT_TRUE(fed.HasData());
-    // The first second after the seek starts at the clock: 999 ms of it are dropped.
-    EXPECT_EQ(fed.droppedSamples, 7992u);
-    EXPECT_EQ(fed.samples.size(), 8u);
-    EXPECT_EQ(recording_.LastFedAudioTime(), block);
-
-    // The track is now one second on; a clock 1000 ms before it makes the sound wait.
-    status_.SetShownTimeMs(block + 1000 - 1000);
-    EXPECT_FALSE(recording_.FeedAudio(0).HasData());
-
-    // A clock 1000 ms behind the track's position... and ahead: the track is moved to it.
-    status_.SetShownTimeMs(block + 1000 + 2500);
-    fed = recording_.FeedAudio(0);
-    ASSERT_TRUE(fed.HasData());
-    EXPECT_LE(std::abs(*recording_.LastFedAudioTime() - (block + 3500)), 100);
-}
-
-TEST_F(TimelineTest, FeedAudioWithLeadStaysInStepAfterACatchUp) {
-    auto event = EventDesc(0, {true, false, false, false});
-    event.postSeconds = 8;
-    Write({event});
-    LoadEvent(VideoPath(0, 0));
-    const std::int64_t begin = recording_.m_llBegin;
-    ASSERT_TRUE(recording_.SeekAudio(begin));
-    // The clock is 3 s further than the track: one catch-up, then every second in step.
-    status_.SetShownTimeMs(begin + 3000);
-    for (int second = 0; second < 4; ++second) {
-        const auto fed = recording_.FeedAudio(1);
-        ASSERT_TRUE(fed.HasData()) << second;
-        EXPECT_LE(std::abs(*recording_.LastFedAudioTime() - (status_.ShownTimeMs() + 1000)), 999);
-        status_.SetShownTimeMs(status_.ShownTimeMs() + 1000);
-    }
-}
-
 TEST_F(TimelineTest, MissingAudioGivesNoSamples) {
     auto event = EventDesc(0, {true, false, false, false});
     event.audio = std::nullopt;
@@ -244,7 +194,7 @@ TEST_F(TimelineTest, MissingAudioGivesNoSamples) {
     LoadEvent(VideoPath(0, 0));
     EXPECT_TRUE(recording_.m_audio.m_arrFiles.empty());
     EXPECT_FALSE(recording_.SeekAudio(recording_.m_llBegin));
-    const auto fed = recording_.FeedAudio(0);
+    const auto fed = recording_.FeedAudio(std::chrono::milliseconds(0));
     EXPECT_TRUE(fed.hasRecording);
     EXPECT_FALSE(fed.HasData());
 }
@@ -262,10 +212,10 @@ TEST_F(TimelineTest, AudioThatStartsLateWaitsWithSilenceUntilTheClockReachesIt) 
     ASSERT_TRUE(recording_.SeekAudio(recording_.m_llBegin));
     for (std::int64_t shown = recording_.m_llBegin; shown <= first - 1000; shown += 500) {
         status_.SetShownTimeMs(shown);
-        EXPECT_FALSE(recording_.FeedAudio(0).HasData()) << shown - first;
+        EXPECT_FALSE(recording_.FeedAudio(std::chrono::milliseconds(0)).HasData()) << shown - first;
     }
     status_.SetShownTimeMs(first - 999);
-    EXPECT_TRUE(recording_.FeedAudio(0).HasData());
+    EXPECT_TRUE(recording_.FeedAudio(std::chrono::milliseconds(0)).HasData());
     EXPECT_EQ(recording_.LastFedAudioTime(), first);
 }
 

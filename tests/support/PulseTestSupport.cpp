@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <numbers>
 #include <signal.h>
@@ -51,6 +52,45 @@ std::string TestSoundServerMissing() {
     if (info.output.find(std::string("Default Sink: ") + kTestSink) == std::string::npos)
         return "the sound server's default sink is not the test sink trevix_null";
     return {};
+}
+
+pid_t TestSoundServerPid() {
+    const char* server = std::getenv("PULSE_SERVER");
+    if (server == nullptr || std::strncmp(server, "unix:", 5) != 0)
+        return 0;
+    const std::string socket = std::string("socket=") + (server + 5);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream file(entry.path() / "cmdline");
+        const std::string cmdline((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
+        // The socket is the end of one argument or followed by the module's next option.
+        const std::size_t at = cmdline.find(socket);
+        const std::size_t after = at + socket.size();
+        if (cmdline.find("pulseaudio") != std::string::npos && at != std::string::npos &&
+            after < cmdline.size() && (cmdline[after] == ' ' || cmdline[after] == '\0'))
+            return static_cast<pid_t>(std::stoi(name));
+    }
+    return 0;
+}
+
+SoundServerStall::SoundServerStall(std::chrono::milliseconds time) {
+    const pid_t pid = TestSoundServerPid();
+    if (pid <= 0 || ::kill(pid, SIGSTOP) != 0)
+        return;
+    pid_ = pid;
+    release_ = std::thread([pid, time] {
+        std::this_thread::sleep_for(time);
+        ::kill(pid, SIGCONT);
+    });
+}
+
+SoundServerStall::~SoundServerStall() {
+    if (release_.joinable())
+        release_.join();
 }
 
 SoundServerLock::SoundServerLock() {

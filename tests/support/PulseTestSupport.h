@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 namespace trevix::test {
@@ -38,6 +39,26 @@ public:
 
 private:
     int fd_ = -1;
+};
+
+// The process of the test server that PULSE_SERVER names (scripts/with-services starts it with
+// that socket); 0 when none is found.
+pid_t TestSoundServerPid();
+
+// Holds the test sound server still, as a server that is slow to answer: stopped when made, let
+// go after `time` by a thread of its own (at the latest when destroyed).
+class SoundServerStall {
+public:
+    explicit SoundServerStall(std::chrono::milliseconds time);
+    ~SoundServerStall();
+    SoundServerStall(const SoundServerStall&) = delete;
+    SoundServerStall& operator=(const SoundServerStall&) = delete;
+
+    bool Stalled() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = 0;
+    std::thread release_;
 };
 
 // The default sink as pactl reports it.

@@ -85,7 +85,7 @@ class ClickFeed : public IAudioFeed {
 public:
     static constexpr std::size_t kClickAt = 2000; // 250 ms into each second
 
-    AudioFeedResult FeedAudio(int) override {
+    AudioFeedResult FeedAudio(std::chrono::milliseconds) override {
         const std::lock_guard guard(mutex_);
         AudioFeedResult result;
         result.hasRecording = true;

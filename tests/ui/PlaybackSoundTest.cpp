@@ -100,27 +100,27 @@ TEST_F(PlaybackSoundTest, X1PlaysTheRecordingsSoundAndTheOtherSpeedsAreSilent) {
     EXPECT_FALSE(sound.IsOpen());
 }
 
-TEST_F(PlaybackSoundTest, PickedMemoIsHeardAndStopEndsIt) {
+TEST_F(PlaybackSoundTest, APickedMemoIsSilentUntilPlayAndStopEndsIt) {
     ASSERT_TRUE(PactlSetSinkVolume("100%"));
-    MonitorRecorder monitor;
-    ASSERT_TRUE(monitor.Start());
+    MonitorRecorder picked;
+    ASSERT_TRUE(picked.Start());
     Load(SearchList::Memo, {0}); // the first memo is picked as it is listed
     ASSERT_EQ(app_->LoadedKind(), kLoadedMemo);
-    ASSERT_TRUE(monitor.WaitForSamples(8000, 5s));
-    const std::vector<std::int16_t> heard = monitor.Stop();
-    EXPECT_TRUE(FindSound(heard, 1000).Found()) << heard.size() << " samples, all quiet";
+    ASSERT_TRUE(picked.WaitForSamples(8000, 5s));
+    EXPECT_FALSE(FindSound(picked.Stop(), 1000).Found()) << "the memo played on its own";
 
-    // Stop ends the four-second sound at once; Play plays it again from its start.
-    MonitorRecorder after;
+    MonitorRecorder played;
+    ASSERT_TRUE(played.Start());
+    Click(*panel_->Button(cmd::kPlay));
+    ASSERT_TRUE(played.WaitForSamples(8000, 5s));
+    EXPECT_TRUE(FindSound(played.Stop(), 1000).Found());
+
+    // Stop ends the four-second sound at once.
     Click(*panel_->Button(cmd::kPause));
+    MonitorRecorder after;
     ASSERT_TRUE(after.Start());
     ASSERT_TRUE(after.WaitForSamples(4000, 5s));
     EXPECT_FALSE(FindSound(after.Stop(), 1000).Found());
-    MonitorRecorder again;
-    ASSERT_TRUE(again.Start());
-    Click(*panel_->Button(cmd::kPlay));
-    ASSERT_TRUE(again.WaitForSamples(8000, 5s));
-    EXPECT_TRUE(FindSound(again.Stop(), 1000).Found());
 }
 
 TEST_F(PlaybackSoundTest, VolumeBarAndMuteBoxFollowTheSystemVolume) {

@@ -217,7 +217,7 @@ int RunPlay(std::span<const std::string> args) {
         if (state == kPlayNormal && simulated >= nextFeed) {
             nextFeed += 1000;
             asked = true;
-            if (recording.FeedAudio(1).HasData())
+            if (recording.FeedAudio(std::chrono::seconds(1)).HasData())
                 fed = recording.LastFedAudioTime();
         }
         PrintLine(i, control, recording, fed, asked);

@@ -115,7 +115,7 @@ int RunTimeline(std::span<const std::string> args) {
         WriteChannels(json, recording);
         // The second the sound output would be given for this picture.
         recording.SeekAudio(status.ShownTimeMs());
-        const AudioFeedResult fed = recording.FeedAudio(0);
+        const AudioFeedResult fed = recording.FeedAudio(std::chrono::milliseconds(0));
         json.Key("audio").BeginObject().Field("fed", fed.HasData());
         if (const auto block = recording.LastFedAudioTime(); fed.HasData() && block)
             json.Field("block", *block);
