@@ -624,6 +624,7 @@ bool CDriveRecInfo::GotoTime(std::int64_t timeMs, bool showStatus, bool useRefer
             m_llShown.store(FrameMs(*earliest->CurrentFrame()));
     }
     DecodeCurrentFrames();
+    FilesGone(); // a seek that finds the card's files gone is told like a step
     return earliest != nullptr;
 }
 

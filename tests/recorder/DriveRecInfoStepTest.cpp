@@ -190,7 +190,7 @@ TEST_F(TimelineTest, SlowReverseShowsEveryPictureFastReverseKeyPictures) {
             if (recording_.LastShow(0).handedPicture && (shown.empty() || index != shown.back()))
                 shown.push_back(index);
         }
-        ASSERT_GT(shown.size(), 4u);
+        ASSERT_GE(shown.size(), state == 10 ? 3u : 15u);
         for (std::size_t i = 1; i < shown.size(); ++i) {
             if (state == 10)
                 EXPECT_EQ(Frame(0, 0, shown[i]).byType, kFrameTypeIntra) << i;

@@ -77,8 +77,8 @@ TEST_F(FrameDecoderTest, StepsBackThroughAGroupReplayItOnce) {
             << frame;
     }
     EXPECT_EQ(decoder.StreamDecodes() - before, last - intra + 1);
-    // Forward again from the kept group: the reference goes on without a replay.
-    ASSERT_FALSE(decoder.Decode(channel_, {0, last + 2}, {}).Empty());
+    // Forward again: the decoder goes on from the end of the group without a replay.
+    ASSERT_FALSE(decoder.Decode(channel_, {0, last + 1}, {}).Empty());
     EXPECT_EQ(decoder.StreamDecodes() - before, last - intra + 2);
 }
 
