@@ -341,7 +341,7 @@ TEST_F(PlaybackTransportTest, CardFolderRenamedAwayWhilePlayingStopsAndItsListsG
     EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"Trevix", "Media has been removed."}}));
     EXPECT_EQ(Play().PlayState(), kPlayStopped);
     EXPECT_FALSE(Play().TimerActive());
-    EXPECT_EQ(Indicator(), "");
+    EXPECT_EQ(Indicator(), "0"); // stopped, in the numeric texts of this viewer's vendor
     EXPECT_EQ(app_->LoadedKind(), kLoadedNone);
     EXPECT_EQ(frame_->Recordings().Count(), 0);
     EXPECT_EQ(Window().List(SearchList::Normal).RowCount(), 0);
