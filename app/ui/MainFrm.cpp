@@ -332,6 +332,8 @@ void CMainFrame::OnRecordingFilesGone() {
 }
 
 void CMainFrame::HandleRecordingFilesGone() {
+    // A card taken out is handled as such (once, with its message) when its mount went too.
+    CheckMounts();
     // The card's folder went away while its mount stayed: as when the card is taken out, what
     // can no longer be read is let go and the lists offer only what is still there.
     if (!search_ || LoadedKind() == kLoadedNone)
