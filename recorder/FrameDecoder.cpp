@@ -114,11 +114,15 @@ void CFrameDecoder::KeepPicture(const CInfoVdxFile& file, int frame) {
         frame != m_groupFirst + static_cast<int>(m_group.size()))
         return;
     const DecodedFrame picture = m_mpeg4.GetPicture();
-    if (m_groupBytes + picture.pixels.size() > kGroupBytesLimit) {
-        m_groupFirst = -1; // too long to keep: steps back replay it
-        m_group.clear();
-        m_groupBytes = 0;
+    if (picture.pixels.size() > kGroupBytesLimit) {
+        StartGroup(file, -1);
         return;
+    }
+    // A group too long to keep whole keeps its latest pictures.
+    while (m_groupBytes + picture.pixels.size() > kGroupBytesLimit) {
+        m_groupBytes -= m_group.front().pixels.size();
+        m_group.erase(m_group.begin());
+        ++m_groupFirst;
     }
     m_group.push_back(
         {{picture.pixels.begin(), picture.pixels.end()}, picture.width, picture.height});

@@ -43,7 +43,7 @@ public:
     // Blocks handed to the MPEG-4 decoder so far: what a step cost.
     int StreamDecodes() const { return m_streamDecodes; }
 
-    // Most bytes of pictures one kept group may hold; a longer group is replayed as needed.
+    // Most bytes of pictures kept; of a longer group the latest pictures are kept.
     static constexpr std::size_t kGroupBytesLimit = 64u << 20;
 
 private:
