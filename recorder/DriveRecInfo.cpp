@@ -3,7 +3,6 @@
 #include "app/TraceLog.h"
 #include "app/ViewerConfig.h"
 #include "catalogue/SearchListRows.h"
-#include "codec/PictureBlock.h"
 #include "platform/CardPath.h"
 #include "recorder/CardLayout.h"
 #include "recorder/Vocabulary.h"

@@ -92,6 +92,8 @@ public:
     // picture to the play control; useReference lets it take the reference channel's
     // telemetry. False when no channel has a picture for that time.
     bool GotoTime(std::int64_t timeMs, bool showStatus = true, bool useReference = true);
+    // One picture forward or back on every channel (predicted MPEG-4 pictures included; the
+    // frame decoder replays a group once for the steps back through it).
     bool StepNextFrame();
     bool StepPrevFrame();
     // The play clock's steps (states 2-7 forward, backward otherwise); false at the end or the
