@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <future>
 #include <optional>
 #include <span>
@@ -325,6 +326,27 @@ void CMgrDBSearch::OnHideLoadingTimer() {
     m_loadingView.StopHideTimer();
     m_loadingView.Hide();
     TRACE("onTimer 999");
+}
+
+bool CMgrDBSearch::ForgetVanishedFiles() {
+    if (m_strRootPath.empty())
+        return false;
+    auto gone = [](const std::string& path) {
+        std::error_code error;
+        return !std::filesystem::exists(path, error) && !error;
+    };
+    if (gone(m_strRootPath)) {
+        TRACE("Recorder folder is gone : %s", m_strRootPath.c_str());
+        m_strRootPath.clear();
+        Scan();
+        return true;
+    }
+    for (const auto* list : {&m_scan.event, &m_scan.normal, &m_scan.memo, &m_scan.log})
+        if (std::any_of(list->begin(), list->end(), gone)) {
+            Scan();
+            return true;
+        }
+    return false;
 }
 
 void CMgrDBSearch::Clear() {

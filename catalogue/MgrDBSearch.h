@@ -71,6 +71,11 @@ public:
     // Empties the lists and the views, destroys the loaded recordings and log files, and makes
     // no recording current.
     void Clear();
+    // The card or some listed files went away without their mount (a folder renamed or
+    // deleted): a root that is gone is forgotten and the lists emptied; otherwise the root is
+    // scanned again, so that the lists offer only files that are there. True when anything
+    // listed was gone.
+    bool ForgetVanishedFiles();
 
     // Makes entry index of the loaded recordings current (negative: none).
     void SelectRecording(int index);

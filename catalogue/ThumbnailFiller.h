@@ -4,10 +4,9 @@
 // moved; blocks are read through files of their own.
 #pragma once
 
-#include "codec/CodecJpg.h"
-#include "codec/CodecMpeg4.h"
 #include "playback/PaneGeometry.h"
 #include "recorder/DriveRecChannel.h"
+#include "recorder/FrameDecoder.h"
 #include "recorder/PaneFrame.h"
 
 #include <optional>
@@ -41,23 +40,10 @@ public:
                 IThumbnailPanes& panes, int paneCount = kPaneCount);
 
 private:
-    struct Position {
-        int file = -1;
-        int frame = -1;
-    };
-    static std::optional<Position> Previous(const CDriveRecChannel& channel, Position at);
-    static std::optional<Position> Next(const CDriveRecChannel& channel, Position at);
+    static std::optional<FramePosition> Previous(const CDriveRecChannel& channel, FramePosition at);
+    static std::optional<FramePosition> Next(const CDriveRecChannel& channel, FramePosition at);
 
-    // The decoded picture of the record at a position; empty when it cannot be decoded.
-    DecodedFrame Decode(const CDriveRecChannel& channel, Position at,
-                        const PictureOptions& options);
-    bool DecodeMpeg4(const CDriveRecChannel& channel, Position at, const PictureOptions& options);
-
-    CCodecMpeg4 mpeg4_;
-    CCodecJpg jpeg_;
-    // The MPEG-4 picture the decoder last decoded (its reference for the next one).
-    Position mpeg4Last_;
-    bool mpeg4Valid_ = false;
+    CFrameDecoder decoder_;
 };
 
 } // namespace trevix

@@ -361,6 +361,18 @@ bool CMgrPlayControl::AdvanceTo(int state, std::int64_t position) {
     return recording->StepBackwardTo(position);
 }
 
+void CMgrPlayControl::ResyncToPlayTime() {
+    CDriveRecInfo* recording = CurrentRecording();
+    if (recording == nullptr)
+        return;
+    const int state = m_state.load();
+    const bool playing = IsPlayingState(state);
+    const std::int64_t position = playing ? m_llPosition.load() : ShownTimeMs();
+    const std::int64_t resumed = recording->ResyncToPlayTime(state, position);
+    if (playing)
+        m_llPosition.store(resumed);
+}
+
 void CMgrPlayControl::SeekAudioTo(std::int64_t timeMs) {
     if (CDriveRecInfo* recording = CurrentRecording())
         recording->SeekAudio(timeMs);

@@ -133,6 +133,10 @@ public:
     void TimeProc(int timerId);
 
     void GotoVideo(int driveIdx, int frameIdx);
+    // The key channel of the current normal recording moved to another file: its panes get
+    // their pictures anew, brought to the play time; across a gap between files the clock goes
+    // on from the first pictures after it.
+    void ResyncToPlayTime();
 
     // IPlayStatus: the frame-status routine, called by the stepping code for every shown frame.
     void ShowFrameStatus(const FrameStatus& status) override;

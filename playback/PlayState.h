@@ -47,9 +47,10 @@ constexpr std::int64_t ScaleElapsed(PlayState state, std::int64_t elapsedMs) {
 }
 
 // Video timer period in milliseconds. Table A applies with no current recording or an MPEG-4
-// recording (video kind 2), table B otherwise; states outside 2-13 use 25 ms.
+// recording (video kind 2), table B otherwise; states outside 2-13 use 25 ms. Reverse x0.5 and
+// x1 show every picture of an MPEG-4 recording too, so they tick as often as forward play.
 constexpr int VideoTimerPeriodMs(PlayState state, bool tableA) {
-    constexpr int kTableA[14] = {25, 25, 50, 25, 12, 100, 50, 25, 1000, 500, 250, 100, 50, 25};
+    constexpr int kTableA[14] = {25, 25, 50, 25, 12, 100, 50, 25, 50, 25, 250, 100, 50, 25};
     constexpr int kTableB[14] = {25, 25, 50, 25, 33, 33, 33, 33, 50, 25, 33, 33, 33, 33};
     if (!IsPlayingState(state))
         return 25;

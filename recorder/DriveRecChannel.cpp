@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 namespace trevix {
@@ -205,6 +206,7 @@ void CDriveRecChannel::Clear() {
     m_fileData.Close();
     m_nCurFile = -1;
     m_nLastSize = 0;
+    m_bDataFileGone = false;
 }
 
 std::pair<SYSTEMTIME, SYSTEMTIME> CDriveRecChannel::GetTimeSpan() const {
@@ -236,7 +238,11 @@ bool CDriveRecChannel::OpenFile(int index) {
         m_nCurFile = -1;
         return false;
     }
-    if (!m_fileData.Open(m_arrFiles[static_cast<std::size_t>(index)].GetDataPath())) {
+    const std::string path = m_arrFiles[static_cast<std::size_t>(index)].GetDataPath();
+    if (!m_fileData.Open(path)) {
+        std::error_code error;
+        if (!std::filesystem::exists(path, error) && !error)
+            m_bDataFileGone = true;
         m_nCurFile = -1;
         return false;
     }

@@ -78,6 +78,9 @@ public:
     std::pair<std::string, std::string> GetFileTitles() const;
 
     bool OpenFile(int index);
+    // A data file the channel went to open was no longer on disk (the card or its folder went
+    // away while the recording was loaded).
+    bool DataFileGone() const { return m_bDataFileGone; }
     // The block at offset in the current file, in the channel's buffer; empty on failure.
     std::span<const std::uint8_t> ReadFrameData(std::uint32_t offset, std::uint32_t size);
     // A block read through a file of its own (the open data file is not disturbed).
@@ -111,6 +114,7 @@ private:
 
     std::vector<std::uint8_t> m_buffer;
     IChannelFileNotice* m_pNotice = nullptr;
+    bool m_bDataFileGone = false;
     int m_nMapType = 4;
 };
 

@@ -3,7 +3,6 @@
 #include "app/TraceLog.h"
 #include "app/ViewerConfig.h"
 #include "catalogue/SearchListRows.h"
-#include "codec/PictureBlock.h"
 #include "platform/CardPath.h"
 #include "recorder/CardLayout.h"
 #include "recorder/Vocabulary.h"
@@ -49,6 +48,11 @@ std::int64_t ForwardWindow(int playState) {
 
 bool IsFastForwardState(int playState) {
     return playState >= 4 && playState <= 7;
+}
+
+// Reverse x0.5 and x1.
+bool IsEveryPictureReverse(int playState) {
+    return playState == 8 || playState == 9;
 }
 
 // root/chN/kind/title.ext -> root.
@@ -102,16 +106,6 @@ std::optional<std::int64_t> PeekPreviousTime(const CDriveRecChannel& channel) {
 }
 
 } // namespace
-
-struct CDriveRecInfo::ChannelDecoder {
-    explicit ChannelDecoder(const std::string& library) : mpeg4(library) {}
-    CCodecMpeg4 mpeg4;
-    CCodecJpg jpeg;
-    // The MPEG-4 picture the decoder holds as its reference.
-    int lastFile = -1;
-    int lastFrame = -1;
-    bool mpeg4Valid = false;
-};
 
 RecordingOptions RecordingOptions::FromConfig() {
     return FromConfig(AppConfig());
@@ -195,13 +189,11 @@ void CDriveRecInfo::ResetChannels() {
         m_llLastFedAudio.reset();
     }
     for (auto& decoder : m_decoders)
-        if (decoder) {
-            decoder->lastFile = -1;
-            decoder->lastFrame = -1;
-            decoder->mpeg4Valid = false;
-        }
+        if (decoder)
+            decoder->Reset();
     m_paneState = {};
     m_lastShow = {};
+    m_bGoneNoticed = false;
     m_stBegin = {};
     m_stEnd = {};
     m_llBegin = 0;
@@ -353,6 +345,19 @@ void CDriveRecInfo::OnKeyChannelFileChanged(int channel) {
         m_views.notices->OnKeyChannelFileChanged(channel);
 }
 
+bool CDriveRecInfo::FilesGone() {
+    if (std::none_of(m_arrChannels.begin(), m_arrChannels.end(),
+                     [](const CDriveRecChannel& channel) { return channel.DataFileGone(); }))
+        return false;
+    if (!m_bGoneNoticed) {
+        m_bGoneNoticed = true;
+        TRACE("Recording files are gone");
+        if (m_views.notices != nullptr)
+            m_views.notices->OnRecordingFilesGone();
+    }
+    return true;
+}
+
 void CDriveRecInfo::CloseChannelFiles() {
     for (CDriveRecChannel& channel : m_arrChannels) {
         channel.m_fileData.Close();
@@ -442,10 +447,10 @@ const CDriveRecInfo::ChannelShow& CDriveRecInfo::LastShow(int channel) const {
 // ---------------------------------------------------------------------------------------------
 // Decoding
 
-CDriveRecInfo::ChannelDecoder& CDriveRecInfo::DecoderOf(int channel) {
+CFrameDecoder& CDriveRecInfo::DecoderOf(int channel) {
     auto& decoder = m_decoders[static_cast<std::size_t>(channel)];
     if (!decoder)
-        decoder = std::make_unique<ChannelDecoder>(m_options.mpeg4Library);
+        decoder = std::make_unique<CFrameDecoder>(m_options.mpeg4Library);
     return *decoder;
 }
 
@@ -458,67 +463,16 @@ PictureOptions CDriveRecInfo::OptionsFor(int channel) const {
     return options;
 }
 
-bool CDriveRecInfo::DecodeBlock(CDriveRecChannel& channel, ChannelDecoder& decoder, int fileIndex,
-                                int frameIndex, bool show) {
-    const FRAMEINFOVIDEO& frame = FrameAt(channel, fileIndex, frameIndex);
-    const auto block = channel.ReadFrameData(frame.dwOffset, frame.dwSize);
-    if (block.empty()) {
-        TRACE("Fail to Read Enc Data");
-        return false;
-    }
-    const auto size = PictureSizeOfBlock(block);
-    const bool decoded = size && decoder.mpeg4.Decode(size->width, size->height, block,
-                                                      OptionsFor(channel.m_nChannel));
-    decoder.lastFile = fileIndex;
-    decoder.lastFrame = frameIndex;
-    decoder.mpeg4Valid = decoded;
-    if (!decoded) {
-        TRACE("Fail to decoding");
-        return false;
-    }
-    if (show)
-        HandToPane(channel, decoder.mpeg4.GetPicture());
-    return true;
-}
-
-bool CDriveRecInfo::DecodeMpeg4Upto(CDriveRecChannel& channel, ChannelDecoder& decoder) {
-    const int file = channel.m_nCurFile;
-    const int target = channel.CurrentFrameIndex();
-    if (decoder.mpeg4Valid && decoder.lastFile == file && decoder.lastFrame == target) {
-        HandToPane(channel, decoder.mpeg4.GetPicture());
-        return true;
-    }
-    // Predicted pictures need every picture from the intra picture before them.
-    int intra = target;
-    while (intra >= 0 && FrameAt(channel, file, intra).byType != kFrameTypeIntra)
-        --intra;
-    int start = intra >= 0 ? intra : target;
-    if (decoder.mpeg4Valid && decoder.lastFile == file && decoder.lastFrame >= start &&
-        decoder.lastFrame < target)
-        start = decoder.lastFrame + 1;
-    for (int i = start; i < target; ++i)
-        DecodeBlock(channel, decoder, file, i, false);
-    return DecodeBlock(channel, decoder, file, target, true);
-}
-
 bool CDriveRecInfo::DecodeChannel(CDriveRecChannel& channel) {
-    const CInfoVdxFile* file = channel.CurrentFile();
-    const FRAMEINFOVIDEO* frame = channel.CurrentFrame();
-    if (file == nullptr || frame == nullptr)
+    if (channel.CurrentFrame() == nullptr)
         return false;
-    ChannelDecoder& decoder = DecoderOf(channel.m_nChannel);
-    if (file->m_nCodec == kCodecMpeg4 && frame->byType != kFrameTypeJpeg)
-        return DecodeMpeg4Upto(channel, decoder);
-    const auto block = channel.ReadFrameData(frame->dwOffset, frame->dwSize);
-    if (block.empty()) {
-        TRACE("Fail to Read Enc Data");
+    const DecodedFrame picture =
+        DecoderOf(channel.m_nChannel)
+            .Decode(channel, {channel.m_nCurFile, channel.CurrentFrameIndex()},
+                    OptionsFor(channel.m_nChannel));
+    if (picture.Empty())
         return false;
-    }
-    if (!decoder.jpeg.Decode(block, OptionsFor(channel.m_nChannel))) {
-        TRACE("Fail to decoding");
-        return false;
-    }
-    HandToPane(channel, decoder.jpeg.GetPicture());
+    HandToPane(channel, picture);
     return true;
 }
 
@@ -564,6 +518,20 @@ bool CDriveRecInfo::PicturesReady() const {
 bool CDriveRecInfo::WaitPicturesReady(std::chrono::milliseconds timeout) const {
     std::unique_lock lock(m_readyMutex);
     return m_readyChanged.wait_for(lock, timeout, [this] { return m_bPicturesReady; });
+}
+
+int CDriveRecInfo::SaveStillImages(unsigned cameraMask, const std::filesystem::path& folder,
+                                   int quality) {
+    CCodecJpg encoder;
+    int written = 0;
+    for (CDriveRecChannel& channel : m_arrChannels) {
+        if ((cameraMask & (1u << channel.m_nChannel)) == 0 || !HasCurrentFrame(channel))
+            continue;
+        if (SaveStillImage(DecoderOf(channel.m_nChannel), encoder, channel,
+                           {channel.m_nCurFile, channel.CurrentFrameIndex()}, folder, quality))
+            ++written;
+    }
+    return written;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -654,6 +622,7 @@ bool CDriveRecInfo::GotoTime(std::int64_t timeMs, bool showStatus, bool useRefer
             m_llShown.store(FrameMs(*earliest->CurrentFrame()));
     }
     DecodeCurrentFrames();
+    FilesGone(); // a seek that finds the card's files gone is told like a step
     return earliest != nullptr;
 }
 
@@ -710,6 +679,8 @@ bool CDriveRecInfo::StepNextFrame() {
             FrameMs(*channel.CurrentFrame()) < FrameMs(*earliest->CurrentFrame()))
             earliest = &channel;
     }
+    if (FilesGone())
+        return false;
     if (earliest != nullptr)
         ReportStatus(*earliest, true);
     DecodeCurrentFrames();
@@ -730,26 +701,18 @@ bool CDriveRecInfo::StepPrevFrame() {
         TRACE("First Frame");
         return false;
     }
+    // One picture back on every channel; a predicted picture is decoded forward from the
+    // intra picture before it, and the decoder keeps that group for the next steps back.
     const CDriveRecChannel* latest = nullptr;
     for (CDriveRecChannel& channel : m_arrChannels) {
-        if (!HasCurrentFrame(channel))
+        if (!HasCurrentFrame(channel) || !channel.PrevFrame())
             continue;
-        const int file = channel.m_nCurFile;
-        const int frame = channel.CurrentFrameIndex();
-        if (!channel.PrevFrame())
-            continue;
-        // Predicted pictures cannot be decoded backwards: go to the intra picture before.
-        const CInfoVdxFile* landed = channel.CurrentFile();
-        if (landed->m_nCodec == kCodecMpeg4 && channel.CurrentFrame()->byType != kFrameTypeIntra &&
-            !channel.PrevKeyFrame()) {
-            channel.OpenFile(file); // no intra picture before: stay where it was
-            channel.m_arrFiles[static_cast<std::size_t>(file)].m_nCurFrame = frame;
-            continue;
-        }
         if (latest == nullptr ||
             FrameMs(*channel.CurrentFrame()) > FrameMs(*latest->CurrentFrame()))
             latest = &channel;
     }
+    if (FilesGone())
+        return false;
     if (latest != nullptr)
         ReportStatus(*latest, true);
     DecodeCurrentFrames();
@@ -760,22 +723,46 @@ bool CDriveRecInfo::StepPrevFrame() {
 // Play clock steps
 
 bool CDriveRecInfo::RunToLastFrame(CDriveRecChannel& channel) {
+    // The frame decoder replays the predicted pictures before the last one when it is shown.
     CInfoVdxFile* file = channel.CurrentFile();
-    const int last = file->m_nFrameCount - 1;
     TRACE("more last frames ... ch[%d] Frame[%d].", channel.m_nChannel + 1, file->m_nCurFrame);
-    if (file->m_nCodec == kCodecMpeg4 && last >= 1) {
-        int from = last - 1;
-        while (from > 0 && FrameAt(channel, channel.m_nCurFile, from).byType == kFrameTypePredicted)
-            --from;
-        ChannelDecoder& decoder = DecoderOf(channel.m_nChannel);
-        for (int i = from; i <= last - 1; ++i) {
-            TRACE("ch[%d] - dec frame : %d", channel.m_nChannel, i);
-            file->m_nCurFrame = i;
-            DecodeBlock(channel, decoder, channel.m_nCurFile, i, false);
-        }
-    }
-    file->m_nCurFrame = last;
+    file->m_nCurFrame = file->m_nFrameCount - 1;
     return true;
+}
+
+std::optional<std::int64_t> CDriveRecInfo::PictureAfterGap(std::int64_t shownMs,
+                                                           std::int64_t windowMs) const {
+    std::optional<std::int64_t> after;
+    for (const CDriveRecChannel& channel : m_arrChannels) {
+        if (!HasCurrentFrame(channel))
+            continue;
+        const std::int64_t time = FrameMs(*channel.CurrentFrame());
+        if (AbsDiff(time, shownMs) <= windowMs && !IsOnLastFrame(channel))
+            return std::nullopt; // this channel still moves on near the shown time
+        if (time > shownMs + windowMs && (!after || time < *after))
+            after = time;
+    }
+    return after;
+}
+
+std::int64_t CDriveRecInfo::ResyncToPlayTime(int playState, std::int64_t positionMs) {
+    const bool backward = playState >= 8;
+    const std::int64_t window = backward ? kBackwardWindowMs : ForwardWindow(playState);
+    const bool inStep = std::any_of(
+        m_arrChannels.begin(), m_arrChannels.end(), [&](const CDriveRecChannel& channel) {
+            return HasCurrentFrame(channel) &&
+                   AbsDiff(FrameMs(*channel.CurrentFrame()), positionMs) <= window;
+        });
+    if (inStep || backward) {
+        // Reverse play crosses gaps itself; here every pane only gets its picture anew.
+        m_paneState = {};
+        DecodeCurrentFrames();
+        return positionMs;
+    }
+    // The clock stands in a gap between files: the first pictures after it are shown and the
+    // clock goes on from them.
+    GotoTime(positionMs);
+    return std::max(positionMs, ShownTime());
 }
 
 bool CDriveRecInfo::StepForwardTo(int playState, std::int64_t positionMs) {
@@ -826,11 +813,22 @@ bool CDriveRecInfo::StepForwardTo(int playState, std::int64_t positionMs) {
             moved[index] = channel.NextFrameAfter(positionMs);
         }
     }
+    if (FilesGone())
+        return false;
     for (const CDriveRecChannel& channel : m_arrChannels) {
         const auto index = static_cast<std::size_t>(channel.m_nChannel);
         if (moved[index] && !ahead[index] &&
             AbsDiff(FrameMs(*channel.CurrentFrame()), shown) > window)
             ahead[index] = true;
+    }
+    if (const auto after = PictureAfterGap(shown, window)) {
+        // A gap between files longer than the window: the channels go to the clock's time, or
+        // to the first pictures after the gap while the clock has not reached them, and the
+        // clock goes on from the picture shown.
+        GotoTime(std::max(positionMs, *after));
+        if (m_views.status != nullptr)
+            m_views.status->SetPlayPosition(std::max(positionMs, ShownTime()));
+        return true;
     }
     if (std::all_of(ahead.begin(), ahead.end(), [](bool flag) { return flag; }))
         return true;
@@ -860,6 +858,9 @@ bool CDriveRecInfo::StepBackwardTo(std::int64_t positionMs) {
         TRACE("PlayTimer Underflosw");
         return false;
     }
+    // Slow reverse shows every picture: the frame decoder keeps each group it replays, so a
+    // group costs one replay. Faster reverse shows key pictures only.
+    const bool everyPicture = IsEveryPictureReverse(PlayState());
     std::array<bool, 4> moved{};
     std::array<bool, 4> ahead{};
     for (CDriveRecChannel& channel : m_arrChannels) {
@@ -883,7 +884,7 @@ bool CDriveRecInfo::StepBackwardTo(std::int64_t positionMs) {
             ahead[index] = true;
             continue;
         }
-        if (m_nVideoKind == kVideoKindMpeg4) {
+        if (m_nVideoKind == kVideoKindMpeg4 && !everyPicture) {
             const int file = channel.m_nCurFile;
             const int frame = channel.CurrentFrameIndex();
             moved[index] = channel.PrevKeyFrame();
@@ -896,10 +897,13 @@ bool CDriveRecInfo::StepBackwardTo(std::int64_t positionMs) {
             moved[index] = channel.PrevFrameBefore(positionMs);
         }
     }
+    if (FilesGone())
+        return false;
     if (std::all_of(ahead.begin(), ahead.end(), [](bool flag) { return flag; }))
         return true;
 
     const CDriveRecChannel* chosen = nullptr;
+    const CDriveRecChannel* latestFar = nullptr;
     bool invalidStep = false;
     for (const CDriveRecChannel& channel : m_arrChannels) {
         const auto index = static_cast<std::size_t>(channel.m_nChannel);
@@ -908,12 +912,22 @@ bool CDriveRecInfo::StepBackwardTo(std::int64_t positionMs) {
         const std::int64_t time = FrameMs(*channel.CurrentFrame());
         if (AbsDiff(time, shown) > kBackwardWindowMs) {
             invalidStep = true;
+            if (latestFar == nullptr || time > FrameMs(*latestFar->CurrentFrame()))
+                latestFar = &channel;
             continue;
         }
         if (chosen == nullptr || time > FrameMs(*chosen->CurrentFrame()))
             chosen = &channel;
     }
-    if (invalidStep) {
+    if (invalidStep && everyPicture) {
+        // Every channel crossed a gap between files: the clock goes on from the last picture
+        // before it.
+        if (chosen == nullptr) {
+            chosen = latestFar;
+            if (m_views.status != nullptr)
+                m_views.status->SetPlayPosition(FrameMs(*chosen->CurrentFrame()));
+        }
+    } else if (invalidStep) {
         TRACE("InvalidStep [skip: ch0:%d, ch1:%d, ch2:%d] [move ch0:%d, ch1:%d, ch2:%d]",
               ahead[0] ? 1 : 0, ahead[1] ? 1 : 0, ahead[2] ? 1 : 0, moved[0] ? 1 : 0,
               moved[1] ? 1 : 0, moved[2] ? 1 : 0);

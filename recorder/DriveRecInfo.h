@@ -9,6 +9,7 @@
 #include "playback/AudioFeed.h"
 #include "recorder/DriveRecAudio.h"
 #include "recorder/DriveRecChannel.h"
+#include "recorder/FrameDecoder.h"
 #include "recorder/PaneFrame.h"
 #include "recorder/RecordingViews.h"
 
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,6 +33,8 @@ class ViewerConfig;
 
 inline constexpr int kRecordingModeEvent = 1;
 inline constexpr int kRecordingModeNormal = 2;
+
+inline constexpr int kStillImageQuality = 90;
 
 inline constexpr int kVideoKindJpeg = 1;
 inline constexpr int kVideoKindMpeg4 = 2;
@@ -88,6 +92,8 @@ public:
     // picture to the play control; useReference lets it take the reference channel's
     // telemetry. False when no channel has a picture for that time.
     bool GotoTime(std::int64_t timeMs, bool showStatus = true, bool useReference = true);
+    // One picture forward or back on every channel (predicted MPEG-4 pictures included; the
+    // frame decoder replays a group once for the steps back through it).
     bool StepNextFrame();
     bool StepPrevFrame();
     // The play clock's steps (states 2-7 forward, backward otherwise); false at the end or the
@@ -96,6 +102,15 @@ public:
     bool StepBackwardTo(std::int64_t positionMs);
     // Decode and hand to the panes the current picture of every channel that changed.
     void DecodeCurrentFrames();
+    // After the key channel moved to another file: every pane gets its channel's picture
+    // anew, and when no channel has a picture near the clock's position (a gap between files)
+    // the channels go to their pictures for it, the first ones after the gap. Returns the
+    // position the clock goes on from.
+    std::int64_t ResyncToPlayTime(int playState, std::int64_t positionMs);
+    // Writes the current picture of each camera of cameraMask (bit 0 Front ... bit 3 Side)
+    // that has one into folder as a JPEG file; the number of files written.
+    int SaveStillImages(unsigned cameraMask, const std::filesystem::path& folder,
+                        int quality = kStillImageQuality);
 
     // One second of sound (8000 16-bit samples) for an output that starts playing it `lead` from
     // now, placed by the play clock: the seconds follow on from each other and are placed anew
@@ -135,8 +150,6 @@ public:
     std::string m_strPath;
 
 private:
-    struct ChannelDecoder;
-
     // Loading-thread bodies.
     void LoadEvent(const std::string& path, ILoadProgress* loader);
     void LoadNormal(const std::string& path, const std::vector<std::string>& normalList,
@@ -148,6 +161,8 @@ private:
     void JoinLoader();
 
     void OnKeyChannelFileChanged(int channel) override;
+    // True when a channel found a data file gone; the notice is given the first time.
+    bool FilesGone();
 
     std::int64_t ShownTime() const;
     int PlayState() const;
@@ -158,12 +173,12 @@ private:
     bool GotoChannel(CDriveRecChannel& channel, std::int64_t timeMs);
     bool CatchUpChannel(CDriveRecChannel& channel, std::int64_t shownMs);
     bool RunToLastFrame(CDriveRecChannel& channel);
+    // The earliest current picture beyond the window after shownMs when no channel can move on
+    // within the window any more (the channels stand before or after a gap between files).
+    std::optional<std::int64_t> PictureAfterGap(std::int64_t shownMs, std::int64_t windowMs) const;
     bool DecodeChannel(CDriveRecChannel& channel);
-    bool DecodeMpeg4Upto(CDriveRecChannel& channel, ChannelDecoder& decoder);
-    bool DecodeBlock(CDriveRecChannel& channel, ChannelDecoder& decoder, int fileIndex,
-                     int frameIndex, bool show);
     void HandToPane(const CDriveRecChannel& channel, const DecodedFrame& picture);
-    ChannelDecoder& DecoderOf(int channel);
+    CFrameDecoder& DecoderOf(int channel);
     PictureOptions OptionsFor(int channel) const;
 
     // Where the sound handed out stands, in samples of recorder time (8 per millisecond).
@@ -188,8 +203,9 @@ private:
 
     std::thread m_loader;
     std::atomic<bool> m_bLoading{false};
+    bool m_bGoneNoticed = false;
 
-    std::array<std::unique_ptr<ChannelDecoder>, 4> m_decoders;
+    std::array<std::unique_ptr<CFrameDecoder>, 4> m_decoders;
     std::array<ChannelShow, 4> m_lastShow{};
     // What each pane holds from this recording, so unchanged pictures are not decoded again.
     enum class PaneContent { Unknown, Empty, Picture };

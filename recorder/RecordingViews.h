@@ -68,6 +68,9 @@ public:
     virtual ~IRecordingNotices() = default;
     // Message 1423: the key channel of a normal recording moved to another index file.
     virtual void OnKeyChannelFileChanged(int channel) = 0;
+    // A data file of the recording is no longer on disk (the card's folder went away without
+    // its mount): playback has stopped; told once per load.
+    virtual void OnRecordingFilesGone() {}
 };
 
 // A loading window without a window: keeps the state, the progress and the finished count, and

@@ -486,6 +486,10 @@ public:
     bool WaitTimerEvent(int) override { return true; }
     void ResetViews() override { panel_.ResetViews(); }
     void UnloadAll() override { panel_.UnloadAll(); }
+    void ForgetVanishedFiles() override {
+        if (CMgrDBSearch* search = host_.Search())
+            search->ForgetVanishedFiles();
+    }
     void StopLogPlay() override {
         if (CMgrPlayControl* play = host_.PlayControl())
             play->StopLogPlay();

@@ -322,7 +322,29 @@ void CMainFrame::HandleKeyChannelChange(int channel) {
         recording->m_nKeyChannel != channel)
         return;
     TRACE("KeyChannel[%d] VDX file is changed.", channel);
+    playControl_->ResyncToPlayTime();
     panel_->OnKeyChannelFileChanged(channel);
+}
+
+void CMainFrame::OnRecordingFilesGone() {
+    QMetaObject::invokeMethod(
+        this, [this] { HandleRecordingFilesGone(); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::HandleRecordingFilesGone() {
+    // A card taken out is handled as such (once, with its message) when its mount went too.
+    CheckMounts();
+    // The card's folder went away while its mount stayed: as when the card is taken out, what
+    // can no longer be read is let go and the lists offer only what is still there.
+    if (!search_ || LoadedKind() == kLoadedNone)
+        return;
+    playControl_->Stop();
+    playControl_->StopLogPlay();
+    panel_->CloseFileList();
+    search_->ForgetVanishedFiles();
+    if (TheApp() != nullptr)
+        TheApp()->SetLoadedKind(kLoadedNone);
+    ShowMessage(Lang("Message", "MediaRemoved", "Media has been removed."));
 }
 
 void CMainFrame::ShowSelectedRecording(int index, int loadedKind) {

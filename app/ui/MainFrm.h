@@ -183,6 +183,8 @@ public:
 
     // IChannelFileNotice / IRecordingNotices: message 1423 (any thread).
     void OnKeyChannelFileChanged(int channel) override;
+    // IRecordingNotices: the playing recording's files went away (any thread).
+    void OnRecordingFilesGone() override;
 
     // The volume callbacks (user-interface thread).
     void OnVolumeChanged(int percent);
@@ -215,6 +217,7 @@ private:
     void CreateShortcuts();
     void OpenVolume();
     void HandleKeyChannelChange(int channel);
+    void HandleRecordingFilesGone();
     // The windows' part of making a loaded recording current.
     void ShowSelectedRecording(int index, int loadedKind);
     void OnMountChanges(const MountChanges& changes);

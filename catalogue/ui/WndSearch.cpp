@@ -475,6 +475,7 @@ void CWndSearch::OnClose() {
     SetTabsVisible(true);
     host_.UnloadAll();
     TRACE("OnBtnSearchClose");
+    host_.ForgetVanishedFiles();
 }
 
 void CWndSearch::OnLoadedListPicked(int row) {

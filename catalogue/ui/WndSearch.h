@@ -89,6 +89,8 @@ public:
     virtual void ResetViews() = 0;
     // The panel's UnloadAll (which runs this window's Close again).
     virtual void UnloadAll() = 0;
+    // Close's last step: lists of a card or files that went away are scanned again.
+    virtual void ForgetVanishedFiles() {}
     virtual void StopLogPlay() = 0;
     virtual void StopMemoSound() = 0;
     // The panel's buttons 1010, 1011, 1012, 1015 ... 1018, 1114, 1119 ... 1122 and 1147.

@@ -15,7 +15,7 @@ TEST(PlayStateTables, ClockFactorPeriodsAndLogIntervals) {
     EXPECT_EQ(ScaleElapsed(kPlayFastReverse4, 33), -132);
     EXPECT_EQ(ScaleElapsed(kPlayStopped, 40), 40);
 
-    EXPECT_EQ(VideoTimerPeriodMs(kPlayReverseHalf, true), 1000);
+    EXPECT_EQ(VideoTimerPeriodMs(kPlayReverseHalf, true), 50);
     EXPECT_EQ(VideoTimerPeriodMs(kPlayFast2, true), 12);
     EXPECT_EQ(VideoTimerPeriodMs(kPlayFast2, false), 33);
     EXPECT_EQ(VideoTimerPeriodMs(kPlayReverse, false), 25);
@@ -214,7 +214,7 @@ TEST(PlayControlPlayback, BackwardStatesRunToTheBeginAndStop) {
     }
 }
 
-TEST(PlayControlPlayback, ReverseHalfOnMpeg4TicksEverySecondAndMovesHalfASecond) {
+TEST(PlayControlPlayback, ReverseHalfOnMpeg4TicksAtPictureRateAndMovesHalfTheTime) {
     EventCard event;
     PlayFixture f;
     CDriveRecInfo& recording = f.Load(DataPath(event.card.recordings[0]));
@@ -224,10 +224,10 @@ TEST(PlayControlPlayback, ReverseHalfOnMpeg4TicksEverySecondAndMovesHalfASecond)
     f.control.CmdReverse();
     f.control.CmdReverse();
     ASSERT_EQ(f.control.PlayState(), kPlayReverseHalf);
-    EXPECT_EQ(f.videoTimer.Period(), 1000);
+    EXPECT_EQ(f.videoTimer.Period(), 50);
     const std::int64_t position = f.control.Position();
-    f.Tick(1000);
-    EXPECT_EQ(f.control.Position(), position - 500);
+    f.Tick(50);
+    EXPECT_EQ(f.control.Position(), position - 25);
 }
 
 TEST(PlayControlPlayback, AtX1TheClockPositionRunsBetweenTicksElseItIsTheShownTime) {
@@ -290,6 +290,42 @@ TEST(PlayControlPlayback, NormalGroupPlaysAcrossFileEnds) {
         ASSERT_TRUE(f.status.slider.has_value());
         EXPECT_GE(*f.status.slider, 7); // three 3-second files
     }
+}
+
+TEST(PlayControlPlayback, KeyChannelFileChangeInAGapResyncsToThePlayTime) {
+    // Two files, 5 s without pictures, the group's last file.
+    TempDir dir;
+    auto before = SmallNormal(2);
+    before.startSeconds = 0;
+    auto after = SmallNormal(1);
+    after.startSeconds = 11;
+    const auto card = WritePlayCard(dir, {before, after});
+    std::vector<std::string> normalList;
+    for (const auto& written : card.recordings)
+        normalList.push_back(DataPath(written));
+    std::sort(normalList.begin(), normalList.end());
+    PlayFixture f;
+    f.host.kind = kLoadedNormal;
+    CDriveRecInfo& recording = f.Load(normalList[0], normalList);
+    const auto& files = recording.m_arrChannels[0].m_arrFiles;
+    ASSERT_EQ(files.size(), 3u);
+    f.catalogue.SelectRecording(0);
+    const std::int64_t gapStart = ToRecorderMs(files[1].m_pFrames.back().stTime);
+    const std::int64_t gapEnd = ToRecorderMs(files[2].m_pFrames.front().stTime);
+    recording.GotoTime(gapStart, true, true);
+    f.control.CmdPlay();
+
+    // The clock stands in the gap: the first pictures after it are shown, the clock goes on
+    // from them.
+    f.control.SetPlayPosition(gapStart + 2000);
+    f.control.ResyncToPlayTime();
+    EXPECT_EQ(f.control.ShownTimeMs(), gapEnd);
+    EXPECT_EQ(f.control.Position(), gapEnd);
+    EXPECT_EQ(recording.m_arrChannels[0].m_nCurFile, 2);
+    // In step with the clock, the pictures stay.
+    f.control.ResyncToPlayTime();
+    EXPECT_EQ(f.control.ShownTimeMs(), gapEnd);
+    EXPECT_EQ(f.control.Position(), gapEnd);
 }
 
 TEST(PlayControlFrames, NextFrameWhilePlayingOnlyPausesThenSteps) {

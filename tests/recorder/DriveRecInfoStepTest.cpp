@@ -111,13 +111,20 @@ TEST_F(TimelineTest, StepNextStopsAtTheLastFrameAndStepPrevAtTheBegin) {
     EXPECT_FALSE(recording_.StepNextFrame()); // "Last Frame": nothing changes
     EXPECT_EQ(panes_.calls.size(), calls);
 
-    // Back: every picture reached is an intra picture, and the steps end at the begin.
+    // Back one picture at a time on every channel, predicted pictures included, to the begin.
     int back = 0;
     while (recording_.StepPrevFrame() && back < 100) {
         ++back;
-        EXPECT_EQ(recording_.m_arrChannels[0].CurrentFrame()->byType, kFrameTypeIntra);
+        for (int channel = 0; channel < 2; ++channel) {
+            EXPECT_EQ(
+                recording_.m_arrChannels[static_cast<std::size_t>(channel)].CurrentFrameIndex(),
+                steps - back)
+                << channel;
+            EXPECT_TRUE(recording_.LastShow(channel).handedPicture) << back;
+        }
+        EXPECT_EQ(status_.ShownTimeMs(), CurrentMs(0));
     }
-    EXPECT_GT(back, 0);
+    EXPECT_EQ(back, steps);
     EXPECT_EQ(status_.ShownTimeMs(), recording_.m_llBegin);
 }
 
@@ -169,6 +176,30 @@ TEST_F(TimelineTest, ReversePlayRunsBackToTheBegin) {
     EXPECT_EQ(recording_.m_arrChannels[2].CurrentFrameIndex(), 0);
 }
 
+TEST_F(TimelineTest, SlowReverseShowsEveryPictureFastReverseKeyPictures) {
+    Write({EventDesc(0, {true, false, false, false})});
+    LoadEvent(VideoPath(0, 0));
+    for (const int state : {8, 9, 10}) {
+        SCOPED_TRACE(state);
+        status_.SetPlayState(state);
+        ASSERT_TRUE(recording_.GotoTime(recording_.m_llEnd));
+        std::vector<int> shown;
+        std::int64_t position = status_.ShownTimeMs();
+        while (recording_.StepBackwardTo(position -= 25) && shown.size() < 1000) {
+            const int index = recording_.m_arrChannels[0].CurrentFrameIndex();
+            if (recording_.LastShow(0).handedPicture && (shown.empty() || index != shown.back()))
+                shown.push_back(index);
+        }
+        ASSERT_GE(shown.size(), state == 10 ? 3u : 15u);
+        for (std::size_t i = 1; i < shown.size(); ++i) {
+            if (state == 10)
+                EXPECT_EQ(Frame(0, 0, shown[i]).byType, kFrameTypeIntra) << i;
+            else
+                EXPECT_EQ(shown[i], shown[i - 1] - 1) << i;
+        }
+    }
+}
+
 TEST_F(TimelineTest, ReverseLeavesAChannelWhosePicturesAreAllFarFromTheClock) {
     auto event = EventDesc(6, {true, false, false, false});
     event.postSeconds = 8;
@@ -183,6 +214,37 @@ TEST_F(TimelineTest, ReverseLeavesAChannelWhosePicturesAreAllFarFromTheClock) {
     const int index = far.CurrentFrameIndex();
     recording_.StepBackwardTo(status_.ShownTimeMs() - 200);
     EXPECT_EQ(far.CurrentFrameIndex(), index);
+}
+
+TEST_F(TimelineTest, PlayCrossesAGapBetweenTheFilesOfANormalGroupAtEverySpeed) {
+    // Two files, then 5 s without pictures, then the group's last file.
+    Write({NormalDesc(0, 2, 4, {true, true, false, false}),
+           NormalDesc(13, 1, 4, {true, true, false, false})});
+    LoadNormal(VideoPath(0, 0), 0);
+    ASSERT_EQ(recording_.m_arrChannels[0].m_arrFiles.size(), 3u);
+    const std::int64_t gapStart =
+        ToRecorderMs(recording_.m_arrChannels[0].m_arrFiles[1].m_pFrames.back().stTime);
+    const std::int64_t gapEnd = ToRecorderMs(Frame(0, 2, 0).stTime);
+    ASSERT_GT(gapEnd - gapStart, 4950);
+    for (int state = 2; state <= 7; ++state) {
+        SCOPED_TRACE(state);
+        ASSERT_TRUE(recording_.GotoTime(gapStart - 1000));
+        PlayForward(recording_, status_, state, 100, [] {});
+        EXPECT_GE(status_.ShownTimeMs(), recording_.m_llEnd - 1000);
+    }
+    for (int state = 8; state <= 13; ++state) {
+        SCOPED_TRACE(state);
+        status_.SetPlayState(state);
+        ASSERT_TRUE(recording_.GotoTime(gapEnd + 1000));
+        std::int64_t position = status_.ShownTimeMs();
+        for (int tick = 0; tick < 200 && status_.ShownTimeMs() > gapStart - 1000; ++tick) {
+            status_.SetPlayPosition(position);
+            if (!recording_.StepBackwardTo(position))
+                break;
+            position = std::min(position, status_.Position()) - 100;
+        }
+        EXPECT_LE(status_.ShownTimeMs(), gapStart - 1000);
+    }
 }
 
 // --- Sound --------------------------------------------------------------------------------

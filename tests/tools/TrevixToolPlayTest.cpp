@@ -81,4 +81,29 @@ TEST_F(TrevixToolPlay, RefusesOptionsItCannotHonour) {
     }
 }
 
+TEST(TrevixToolPlayGap, CrossesAGapBetweenTheFilesOfAGroupBothWays) {
+    // Two files, then 5 s without pictures, then the group's last file.
+    test::TempDir card;
+    mkcard::CardDesc desc;
+    ASSERT_EQ(mkcard::ApplyDescText("start 2024-05-17 09:30:00\n"
+                                    "normal start=0 files=2 seconds=4 fps=5 channels=1\n"
+                                    "normal start=13 files=1 seconds=4 fps=5 channels=1\n",
+                                    desc),
+              "");
+    mkcard::WriteCard(desc, card.Path());
+    std::string first;
+    for (const auto& entry : std::filesystem::directory_iterator(card.Path() / "ch1/normal"))
+        if (entry.path().extension() == ".vdd" && (first.empty() || entry.path().string() < first))
+            first = entry.path().string();
+    const std::string args = "play '" + card.Str() + "' '" + first + "' --kind normal ";
+
+    const test::CommandResult forward = RunTool(args + "--state 3 --from 6 --seconds 4 --tick 100");
+    ASSERT_EQ(forward.status, 0);
+    EXPECT_NE(forward.output.find("\"shown\":\"2024-05-17 09:30:14"), std::string::npos);
+
+    const test::CommandResult back = RunTool(args + "--state 9 --from 14 --seconds 4 --tick 100");
+    ASSERT_EQ(back.status, 0);
+    EXPECT_NE(back.output.find("\"shown\":\"2024-05-17 09:30:07.800"), std::string::npos);
+}
+
 } // namespace

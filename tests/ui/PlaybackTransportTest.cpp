@@ -142,9 +142,9 @@ TEST_F(PlaybackTransportTest, FrameStepsByButtonsAndArrowKeysAndAStepWhilePlayin
     const std::int64_t third = Play().ShownTimeMs();
     EXPECT_GT(third, second);
     EXPECT_TRUE(EveryVisiblePaneHasAPicture());
-    // Back steps of MPEG-4 pictures land on intra pictures, so they may go further back.
+    // Back steps go one picture back, predicted MPEG-4 pictures included.
     ASSERT_TRUE(PressKeys(kLeft));
-    EXPECT_LT(Play().ShownTimeMs(), third);
+    EXPECT_EQ(Play().ShownTimeMs(), second);
     for (int step = 0; step < 3; ++step)
         Click(*panel_->Button(cmd::kPreviousFrame));
     EXPECT_EQ(Play().ShownTimeMs(), first);
@@ -318,4 +318,49 @@ TEST_F(PlaybackTransportTest, CardTakenAwayWhilePlayingStopsWithTheMessage) {
     Click(*panel_->Button(cmd::kNextFrame));
     EXPECT_FALSE(Play().TimerActive());
     fs::rename(gone, card.Path()); // the folder's owner removes it
+}
+
+TEST_F(PlaybackTransportTest, CardFolderRenamedAwayWhilePlayingStopsAndItsListsGo) {
+    // The card's folder goes while its mount stays.
+    TempDir card;
+    fs::copy(ThePlaybackCard().dir.Path(), card.Path(), fs::copy_options::recursive);
+    ShowAndOpen(card);
+    Load(SearchList::Normal, {0});
+    CDriveRecInfo* recording = Current();
+    ASSERT_NE(recording, nullptr);
+    const std::int64_t fileEnd =
+        ToRecorderMs(recording->m_arrChannels[0].m_arrFiles.at(0).m_pFrames.back().stTime);
+    ASSERT_TRUE(recording->GotoTime(fileEnd - 1500));
+    Click(*panel_->Button(cmd::kFastPlay));
+    ASSERT_TRUE(WaitForShownTimeToMove(400));
+    const fs::path gone = card.Path().string() + "-gone";
+    fs::rename(card.Path(), gone);
+    // At the next file the clock stops.
+    EXPECT_TRUE(WaitUntil([&] { return !Messages().empty(); }, 5000));
+
+    EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"Trevix", "Media has been removed."}}));
+    EXPECT_EQ(Play().PlayState(), kPlayStopped);
+    EXPECT_FALSE(Play().TimerActive());
+    EXPECT_EQ(Indicator(), "0"); // stopped, in the numeric texts of this viewer's vendor
+    EXPECT_EQ(app_->LoadedKind(), kLoadedNone);
+    EXPECT_EQ(frame_->Recordings().Count(), 0);
+    EXPECT_EQ(Window().List(SearchList::Normal).RowCount(), 0);
+    EXPECT_EQ(Window().List(SearchList::Event).RowCount(), 0);
+    fs::rename(gone, card.Path());
+}
+
+TEST_F(PlaybackTransportTest, CloseAfterTheCardFolderWentAwayListsNothingOfIt) {
+    TempDir card;
+    fs::copy(ThePlaybackCard().dir.Path(), card.Path(), fs::copy_options::recursive);
+    ShowAndOpen(card);
+    Load(SearchList::Normal, {0});
+    ASSERT_EQ(app_->LoadedKind(), kLoadedNormal);
+    const fs::path gone = card.Path().string() + "-gone";
+    fs::rename(card.Path(), gone);
+    Click(*Window().Button(wndsearch::kClose));
+    EXPECT_EQ(app_->LoadedKind(), kLoadedNone);
+    EXPECT_EQ(Window().List(SearchList::Normal).RowCount(), 0);
+    EXPECT_EQ(Window().List(SearchList::Event).RowCount(), 0);
+    EXPECT_TRUE(frame_->Search().RootPath().empty());
+    fs::rename(gone, card.Path());
 }

@@ -1,10 +1,7 @@
 // trevix-tool frame DATAPATH N --out PICTURE.ppm: decodes picture N of a channel file through
-// its index and writes it as a binary PPM. MPEG-4 pictures are decoded from the nearest earlier
-// intra picture on.
-#include "codec/CodecJpg.h"
-#include "codec/CodecMpeg4.h"
-#include "codec/PictureBlock.h"
+// its index with the frame decoder and writes it as a binary PPM.
 #include "recorder/DriveRecChannel.h"
+#include "recorder/FrameDecoder.h"
 #include "tools/trevix-tool/Command.h"
 #include "tools/trevix-tool/JsonWriter.h"
 
@@ -45,36 +42,16 @@ int RunFrame(std::span<const std::string> args) {
     CDriveRecChannel channel;
     if (!channel.AddFile(words[0]))
         return Fail("the file cannot be read");
-    const CInfoVdxFile& file = channel.m_arrFiles.front();
     const int wanted = std::atoi(words[1].c_str());
-    const FRAMEINFOVIDEO* frame = file.GetFrameInfo(wanted);
+    const FRAMEINFOVIDEO* frame = wanted >= 0 ? RecordAt(channel, {0, wanted}) : nullptr;
     if (frame == nullptr)
         return Fail("no such picture");
 
-    DecodedFrame picture;
-    const PictureOptions options;
-    CCodecJpg jpeg;
-    CCodecMpeg4 mpeg4;
-    if (frame->byType == kFrameTypeJpeg) {
-        const auto block = channel.ReadFrameAt(0, wanted);
-        if (block.empty() || !jpeg.Decode(block, options))
-            return Fail("the picture cannot be decoded");
-        picture = jpeg.GetPicture();
-    } else {
-        int first = wanted;
-        while (first > 0 && file.m_pFrames[static_cast<std::size_t>(first)].byType != 2)
-            --first;
-        bool decoded = false;
-        for (int i = first; i <= wanted; ++i) {
-            const auto block = channel.ReadFrameAt(0, i);
-            const auto size = PictureSizeOfBlock(block);
-            decoded = size && mpeg4.Decode(size->width, size->height, block, options);
-        }
-        if (!decoded)
-            return Fail("the picture cannot be decoded");
-        picture = mpeg4.GetPicture();
-    }
-    if (picture.Empty() || !WritePpm(out, picture))
+    CFrameDecoder decoder;
+    const DecodedFrame picture = decoder.Decode(channel, {0, wanted}, PictureOptions{});
+    if (picture.Empty())
+        return Fail("the picture cannot be decoded");
+    if (!WritePpm(out, picture))
         return Fail("the picture cannot be written");
     JsonWriter json;
     json.BeginObject();
