@@ -5,10 +5,12 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRect>
 
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace trevix {
 
@@ -30,19 +32,21 @@ public:
         : metrics_(metrics), bounds_(QPoint(0, 0), client) {}
 
     std::optional<QPoint> Place(const QString& text, QPoint wanted, bool slides, int direction) {
+        // The pixels the text covers drawn at its baseline: its glyphs with their outline.
+        const QRect glyphs = metrics_.tightBoundingRect(text).adjusted(-1, -1, 1, 1);
         const int step = direction * (metrics_.height() + 2);
         // A moved text may stand over the pane's edge only as far as it does where planned.
-        const QRect allowed = bounds_.isEmpty() ? QRect() : bounds_ | Box(text, wanted);
+        const QRect allowed = bounds_.isEmpty() ? QRect() : bounds_ | glyphs.translated(wanted);
         for (int line = 0; line <= kMaxLineMoves; ++line) {
             const QPoint onLine = wanted + QPoint(0, line * step);
             std::vector<QPoint> tries = {onLine};
             if (slides) {
-                const auto [toLeft, toRight] = SlidesPastTextsInTheWay(text, onLine);
-                tries.push_back(toLeft);
-                tries.push_back(toRight);
+                const auto [toLeft, toRight] = SlidesPastTextsInTheWay(glyphs.translated(onLine));
+                tries.push_back(onLine + QPoint(toLeft, 0));
+                tries.push_back(onLine + QPoint(toRight, 0));
             }
             for (const QPoint& baseline : tries) {
-                const QRect box = Box(text, baseline);
+                const QRect box = glyphs.translated(baseline);
                 if (IsFree(box) && (allowed.isEmpty() || allowed.contains(box))) {
                     taken_.push_back(box);
                     return baseline;
@@ -53,28 +57,23 @@ public:
     }
 
 private:
-    // The pixels the text covers drawn at baseline: its glyphs with their outline.
-    QRect Box(const QString& text, QPoint baseline) const {
-        return metrics_.tightBoundingRect(text).translated(baseline).adjusted(-1, -1, 1, 1);
-    }
     static QRect Spaced(const QRect& box) { return box.adjusted(-kTextGap, 0, kTextGap, 0); }
     bool IsFree(const QRect& box) const {
         const QRect spaced = Spaced(box);
         return std::none_of(taken_.begin(), taken_.end(),
                             [&](const QRect& other) { return spaced.intersects(other); });
     }
-    // The baselines that put the text just left and just right of the texts it runs into.
-    std::pair<QPoint, QPoint> SlidesPastTextsInTheWay(const QString& text, QPoint baseline) const {
-        const QRect box = Box(text, baseline);
+    // How far the text in box moves to lie just left or just right of the texts it runs into.
+    std::pair<int, int> SlidesPastTextsInTheWay(const QRect& box) const {
         const QRect spaced = Spaced(box);
         std::optional<QRect> inTheWay;
         for (const QRect& other : taken_)
             if (spaced.intersects(other))
                 inTheWay = inTheWay ? *inTheWay | other : other;
         if (!inTheWay)
-            return {baseline, baseline};
-        return {QPoint(baseline.x() + inTheWay->left() - kTextGap - 1 - box.right(), baseline.y()),
-                QPoint(baseline.x() + inTheWay->right() + kTextGap + 1 - box.left(), baseline.y())};
+            return {0, 0};
+        return {inTheWay->left() - kTextGap - 1 - box.right(),
+                inTheWay->right() + kTextGap + 1 - box.left()};
     }
 
     const QFontMetrics& metrics_;
