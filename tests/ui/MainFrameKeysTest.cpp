@@ -141,6 +141,8 @@ TEST_F(MainFrameKeysTest, EveryKeyOfTheTableArrivesAfterAClickOnAnyChildOfTheWin
         catching_ = true;
         for (const AcceleratorKey& key : AcceleratorTable())
             ASSERT_TRUE(input.Press(key.keys[0])) << key.keys.toString().toStdString();
+        // A loaded machine may take the last keys a little later.
+        WaitUntil([&] { return caught_.size() >= everyCommand.size(); }, 1000);
         catching_ = false;
         EXPECT_EQ(caught_, everyCommand) << "after a click on the " << child.name;
         const QWindow* surface = Panes().Pane(0).SurfaceWindow();

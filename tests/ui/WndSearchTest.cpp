@@ -506,8 +506,6 @@ TEST(WndSearchScreenshot, SelectedRowsStayReadableWithAndWithoutFocus) {
     }
     CListEvent& events = window.List(SearchList::Event);
     events.setCurrentItem(events.topLevelItem(1));
-    QWidget elsewhere(nullptr, Qt::Window);
-    elsewhere.setGeometry(0, 0, 60, 60);
 
     // The text part of the selected row of each list, drawn as it is shown.
     const auto selectedRowContrasts = [&](const std::string& state) {
@@ -534,12 +532,13 @@ TEST(WndSearchScreenshot, SelectedRowsStayReadableWithAndWithoutFocus) {
             EXPECT_GE(contrast, 4.5) << name << ", " << state;
     };
 
-    window.activateWindow();
-    ASSERT_TRUE(WaitUntil([&] { return window.isActiveWindow(); }, 3000));
+    // The window is made active or not inside the application only: the display's keyboard
+    // focus, which window tests of other processes may need, stays where it is.
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(window.isActiveWindow());
     selectedRowContrasts("focused");
-    elsewhere.show();
-    elsewhere.activateWindow();
-    ASSERT_TRUE(WaitUntil([&] { return !window.isActiveWindow(); }, 3000));
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_FALSE(window.isActiveWindow());
     selectedRowContrasts("without focus");
 }
 
