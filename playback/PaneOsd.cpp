@@ -106,6 +106,7 @@ std::string FrameTypeLetter(std::uint8_t frameType) {
 OsdPlan BuildOsd(const PaneStatus& status, const OsdContext& context, QSize client) {
     OsdPlan plan;
     plan.style = OsdStyleFor(context.layout);
+    plan.client = client;
     if (context.layout == PaneLayout::Thumbnail && context.pane == context.thumbCurrent)
         plan.colour = kOsdCurrentThumbColour;
     const PaneFrame& frame = status.frame;
@@ -115,35 +116,35 @@ OsdPlan BuildOsd(const PaneStatus& status, const OsdContext& context, QSize clie
     const int top = 0;
     const int right = client.width();
     const int bottom = client.height();
-    auto add = [&plan](std::string text, int x, int y, OsdAnchor anchor) {
+    auto add = [&plan](std::string text, int x, int y, OsdAnchor anchor, bool slides = false) {
         if (!text.empty())
-            plan.texts.push_back({std::move(text), x, y, anchor});
+            plan.texts.push_back({std::move(text), x, y, anchor, slides});
     };
 
     add(OsdCameraName(context), left + m, top + m, OsdAnchor::LeftTop);
     add(Format("%d/%d", frame.frameIndex + 1, frame.frameCount), right - m, bottom - m,
         OsdAnchor::RightBaseline);
-    if (context.debug) {
-        add(Format(context.accelerated ? "%dK-%s" : "%dk-%s", frame.frameSize / 1000,
-                   FrameTypeLetter(frame.frameType).c_str()),
-            left + m, kDebugLineTop, OsdAnchor::LeftTop);
-        add(Format("%d km/h", context.speedKmh), right - m, kDebugLineTop, OsdAnchor::RightTop);
-    }
     const double values[3] = {frame.gX, frame.gY, frame.gZ - 1.0};
     const char* const labels[3] = {"X:", "Y:", "Z:"};
     for (int line = 0; line < 3; ++line) {
         const int baseline = bottom - m - (2 - line) * s;
         add(labels[line], left + 2, baseline, OsdAnchor::LeftBaseline);
         add(Format("%.2f", values[line]), left + 2 + plan.style.valueColumn, baseline,
-            OsdAnchor::RightBaseline);
+            OsdAnchor::RightBaseline, true);
     }
     if (context.layout != PaneLayout::Thumbnail) {
         const int shift = context.layout == PaneLayout::Single ? 100 : 80;
         add(OsdTimeStamp(frame.time), (left + right) / 2 - shift, bottom - m,
-            OsdAnchor::LeftBaseline);
+            OsdAnchor::LeftBaseline, true);
     }
     add(OsdPhaseText(status, context.layout, context.memoLoaded), right - m, top + m,
         OsdAnchor::RightTop);
+    if (context.debug) {
+        add(Format(context.accelerated ? "%dK-%s" : "%dk-%s", frame.frameSize / 1000,
+                   FrameTypeLetter(frame.frameType).c_str()),
+            left + m, kDebugLineTop, OsdAnchor::LeftTop);
+        add(Format("%d km/h", context.speedKmh), right - m, kDebugLineTop, OsdAnchor::RightTop);
+    }
     return plan;
 }
 

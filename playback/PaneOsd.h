@@ -54,6 +54,9 @@ struct OsdText {
     int x = 0;
     int y = 0;
     OsdAnchor anchor = OsdAnchor::LeftTop;
+    // The text may slide along its line to make room (the time stamp, a G value after its
+    // label); every text may move a line away from its edge of the pane.
+    bool slides = false;
 };
 
 // What the pane's OSD depends on besides its status.
@@ -69,10 +72,13 @@ struct OsdContext {
     int speedKmh = 0;          // the picture's raw speed by the card's car-pulse rule
 };
 
+// The texts in the order they take their places: a text that would run into one before it
+// makes room.
 struct OsdPlan {
     OsdStyle style;
     QColor colour = kOsdTextColour;
     std::vector<OsdText> texts;
+    QSize client; // the pane's client area; empty: no bounds
 };
 
 // The camera name of the pane's channel ("FrontView" ... "SideView" of section "GUI"); empty
@@ -92,7 +98,7 @@ std::string OsdTimeStamp(const SYSTEMTIME& time);
 std::string FrameTypeLetter(std::uint8_t frameType);
 
 // Every text of the OSD of a pane of client size with status; the colour is yellow for the
-// thumbnail layout's current pane.
+// thumbnail layout's current pane. The debug texts come last: they make room for the others.
 OsdPlan BuildOsd(const PaneStatus& status, const OsdContext& context, QSize client);
 
 } // namespace trevix

@@ -107,8 +107,9 @@ std::span<const AcceleratorKey> AcceleratorTable() {
         {Keys(alt | Qt::Key_H), kMenuHelp},
         {Keys(alt | Qt::Key_I), kMenuHelpVendor1},
         {Keys(QKeyCombination(Qt::Key_F1)), kHelp},
-        // The keypad's Enter works as the main Enter key.
-        {Keys(QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter)), kPaneEnter},
+        // The keypad's Enter works as the main Enter key (the window system names it Enter
+        // without the keypad modifier when it looks for a shortcut).
+        {Keys(QKeyCombination(Qt::Key_Enter)), kPaneEnter},
     }};
     return table;
 }

@@ -1,6 +1,7 @@
 #include "catalogue/ui/ListEvent.h"
 
 #include "app/ui/UiFonts.h"
+#include "control/ui/ReadableText.h"
 
 #include <QHeaderView>
 
@@ -20,8 +21,14 @@ CListEvent::CListEvent(QWidget* parent) : QTreeWidget(parent) {
     setAllColumnsShowFocus(true);
     setSortingEnabled(false); // the header click sorts by our own rule
     setFont(UiFonts::Get(2));
+    // The grid lines, and a selection whose text stands out from it with and without focus
+    // (the style's own selection of an item drawn by a style sheet may be too light for the
+    // text colour it keeps).
+    const QColor selection = palette().color(QPalette::Active, QPalette::Highlight);
     setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #c0c0c0;"
-                                 " border-bottom: 1px solid #c0c0c0; }"));
+                                 " border-bottom: 1px solid #c0c0c0; }"
+                                 " QTreeView::item:selected { background: %1; color: %2; }")
+                      .arg(selection.name(), ReadableTextColour(selection).name()));
     header()->setSectionsClickable(true);
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);

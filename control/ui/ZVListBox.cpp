@@ -1,5 +1,7 @@
 #include "control/ui/ZVListBox.h"
 
+#include "control/ui/ReadableText.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
@@ -68,7 +70,7 @@ public:
             painter->drawRoundedRect(
                 QRectF(area.adjusted(2, 2, -2, -2)).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
             painter->setRenderHint(QPainter::Antialiasing, false);
-            textColor = Qt::white;
+            textColor = ReadableTextColour(list_.selection_);
         } else if (disabled) {
             textColor = list_.palette().color(QPalette::Disabled, QPalette::Text);
         }

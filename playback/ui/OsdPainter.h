@@ -23,7 +23,8 @@ struct PlacedOsdText {
     QString text;
     QPoint baseline;
 };
-// Where every text of plan lies with metrics of the plan's font.
+// Where the texts of plan lie with metrics of the plan's font: each where the plan puts it, or
+// moved clear of the texts before it (a text with no clear place in the pane is left out).
 std::vector<PlacedOsdText> PlaceOsd(const OsdPlan& plan, const QFontMetrics& metrics);
 
 // Every text of plan in its UI font and colour.

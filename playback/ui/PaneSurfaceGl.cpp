@@ -110,6 +110,12 @@ bool CPaneSurfaceGl::event(QEvent* event) {
     // A double click is a second press for the pane, as widgets take it by default.
     const QEvent::Type paneType =
         type == QEvent::MouseButtonDblClick ? QEvent::MouseButtonPress : type;
+    // The window system activates the window a click lands in, but not this one, which takes
+    // no focus: the main window is activated instead, as a click on any other part of it does,
+    // so that the keyboard and its keys are the main window's after a click on a picture.
+    QWidget* mainWindow = pane_.window();
+    if (paneType == QEvent::MouseButtonPress && !mainWindow->isActiveWindow())
+        mainWindow->activateWindow();
     const QPointF local = mouse->position() + QPointF(CPaneVideo::kBorder, CPaneVideo::kBorder);
     QMouseEvent forwarded(paneType, local, local, mouse->globalPosition(), mouse->button(),
                           mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,8 @@ protected:
                 auto made =
                     std::make_unique<CMainBackPanel>(MakeFramePanelHost(frame), services, &frame);
                 panel_ = made.get();
+                if (wrapPanel_)
+                    return wrapPanel_(std::move(made));
                 return made;
             };
             setup = std::move(fake);
@@ -98,6 +101,8 @@ protected:
 
     // The frame opens the system volume instead of the stand-in (set before Start).
     bool systemVolume_ = false;
+    // Puts the panel into another one the frame holds instead (set before Start).
+    std::function<std::unique_ptr<IMainPanel>(std::unique_ptr<CMainBackPanel>)> wrapPanel_;
     TempDir temp_;
     std::unique_ptr<ViewerConfig> config_;
     FakeFrameParts parts_;

@@ -11,6 +11,10 @@
 #include <QImage>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace trevix::test {
@@ -459,6 +463,83 @@ TEST(WndSearchEventList, ToggleListsTriggerStartsAndAPickShowsThatTime) {
     EXPECT_FALSE(window.EventListShown());
     EXPECT_FALSE(Shown(&window.RecordingEventList()));
     EXPECT_FALSE(Shown(window.Button(kEventListToggle)));
+}
+
+// Contrast ratio of two colours by their relative luminance (1 the same, 21 black on white).
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double c) {
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of the text in an area of a drawn row with the row's background: the background
+// is the area's most common colour, the text's colour the one farthest from it.
+double TextContrast(const QImage& shot, const QRect& area) {
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[shot.pixel(x, y)];
+    const QColor background = QColor::fromRgb(
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first);
+    double best = 1.0;
+    for (const auto& [pixel, count] : counts)
+        best = std::max(best, ContrastRatio(background, QColor::fromRgb(pixel)));
+    return best;
+}
+
+TEST(WndSearchScreenshot, SelectedRowsStayReadableWithAndWithoutFocus) {
+    ScannedCard card;
+    CWndSearch& window = card.f.window;
+    for (CZVListBox* box :
+         {&window.LoadedList(), &window.LoadedLogList(), &window.RecordingEventList()}) {
+        box->AddItem(QStringLiteral(" 1,  2024.05.17 09:30:00 [5 Sec]"));
+        box->AddItem(QStringLiteral("2024.05.17 09:30:30   [Switch]"));
+        box->setCurrentRow(1);
+    }
+    CListEvent& events = window.List(SearchList::Event);
+    events.setCurrentItem(events.topLevelItem(1));
+
+    // The text part of the selected row of each list, drawn as it is shown.
+    const auto selectedRowContrasts = [&](const std::string& state) {
+        std::vector<std::pair<std::string, double>> contrasts;
+        for (CZVListBox* box :
+             {&window.LoadedList(), &window.LoadedLogList(), &window.RecordingEventList()}) {
+            box->show();
+            box->raise();
+            if (state == "focused")
+                box->setFocus();
+            // Inside the selection's rounded outline.
+            const QRect row = box->visualItemRect(box->item(1)).adjusted(5, 5, -5, -5);
+            const QImage shot = box->viewport()->grab().toImage();
+            contrasts.emplace_back(box->objectName().toStdString(), TextContrast(shot, row));
+            box->hide();
+        }
+        if (state == "focused")
+            events.setFocus();
+        // The date column, inside its grid lines.
+        const QRect cell = CellRect(events, 1, 1).adjusted(2, 2, -3, -3);
+        contrasts.emplace_back("event list",
+                               TextContrast(events.viewport()->grab().toImage(), cell));
+        for (const auto& [name, contrast] : contrasts)
+            EXPECT_GE(contrast, 4.5) << name << ", " << state;
+    };
+
+    // The window is made active or not inside the application only: the display's keyboard
+    // focus, which window tests of other processes may need, stays where it is.
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(window.isActiveWindow());
+    selectedRowContrasts("focused");
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_FALSE(window.isActiveWindow());
+    selectedRowContrasts("without focus");
 }
 
 TEST(WndSearchScreenshot, ScannedCardIsDrawnWithItsButtonsAndRows) {
