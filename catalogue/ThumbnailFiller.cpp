@@ -8,11 +8,6 @@ namespace trevix {
 
 namespace {
 
-// Records of a file that are really there (the count and the array agree on at most this).
-int RecordCount(const CInfoVdxFile& file) {
-    return std::clamp(file.m_nFrameCount, 0, static_cast<int>(file.m_pFrames.size()));
-}
-
 const CInfoVdxFile& FileAt(const CDriveRecChannel& channel, int file) {
     return channel.m_arrFiles[static_cast<std::size_t>(file)];
 }

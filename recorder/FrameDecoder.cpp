@@ -13,11 +13,6 @@ namespace trevix {
 
 namespace {
 
-// Records of a file that are really there (the count and the array agree on at most this).
-int RecordCount(const CInfoVdxFile& file) {
-    return std::clamp(file.m_nFrameCount, 0, static_cast<int>(file.m_pFrames.size()));
-}
-
 const FRAMEINFOVIDEO& Record(const CInfoVdxFile& file, int frame) {
     return file.m_pFrames[static_cast<std::size_t>(frame)];
 }
@@ -27,6 +22,10 @@ bool IsStreamPicture(const CInfoVdxFile& file, const FRAMEINFOVIDEO& record) {
 }
 
 } // namespace
+
+int RecordCount(const CInfoVdxFile& file) {
+    return std::clamp(file.m_nFrameCount, 0, static_cast<int>(file.m_pFrames.size()));
+}
 
 const FRAMEINFOVIDEO* RecordAt(const CDriveRecChannel& channel, FramePosition at) {
     if (at.file < 0 || at.file >= static_cast<int>(channel.m_arrFiles.size()))

@@ -25,6 +25,9 @@ struct FramePosition {
     friend bool operator==(const FramePosition&, const FramePosition&) = default;
 };
 
+// Records of a file that are really there (the count and the array agree on at most this).
+int RecordCount(const CInfoVdxFile& file);
+
 // The record at a position, or null when the position lies outside the channel's records.
 const FRAMEINFOVIDEO* RecordAt(const CDriveRecChannel& channel, FramePosition at);
 

@@ -70,6 +70,21 @@ protected:
         const QPoint at(bar.Model().ThumbCentre(), bar.height() / 2);
         SendMouse(bar, QEvent::MouseButtonRelease, at, Qt::NoButton);
     }
+
+    // Loads the first normal group of the open card and plays it fast from 1.5 s before the
+    // end of its first file; returns that end's time.
+    std::int64_t FastPlayToTheFirstFilesEnd() {
+        Load(SearchList::Normal, {0});
+        CDriveRecInfo* recording = Current();
+        if (recording == nullptr)
+            return 0;
+        const std::int64_t fileEnd =
+            ToRecorderMs(recording->m_arrChannels[0].m_arrFiles.at(0).m_pFrames.back().stTime);
+        EXPECT_TRUE(recording->GotoTime(fileEnd - 1500));
+        Click(*panel_->Button(cmd::kFastPlay));
+        EXPECT_TRUE(WaitForShownTimeToMove(400));
+        return fileEnd;
+    }
 };
 
 } // namespace
@@ -289,14 +304,8 @@ TEST_F(PlaybackTransportTest, CardTakenAwayWhilePlayingStopsWithTheMessage) {
     parts_.mounts->Set(kRootMountLine + MountLine(17, card.Str()));
     frame_->CheckMounts();
     ShowAndOpen(card);
-    Load(SearchList::Normal, {0});
-    CDriveRecInfo* recording = Current();
-    ASSERT_NE(recording, nullptr);
-    const std::int64_t fileEnd =
-        ToRecorderMs(recording->m_arrChannels[0].m_arrFiles.at(0).m_pFrames.back().stTime);
-    ASSERT_TRUE(recording->GotoTime(fileEnd - 1500));
-    Click(*panel_->Button(cmd::kFastPlay));
-    ASSERT_TRUE(WaitForShownTimeToMove(400));
+    const std::int64_t fileEnd = FastPlayToTheFirstFilesEnd();
+    ASSERT_NE(Current(), nullptr);
 
     // The folder goes while the files are open, and the clock runs on to where the next file
     // would have to be opened.
@@ -325,14 +334,8 @@ TEST_F(PlaybackTransportTest, CardFolderRenamedAwayWhilePlayingStopsAndItsListsG
     TempDir card;
     fs::copy(ThePlaybackCard().dir.Path(), card.Path(), fs::copy_options::recursive);
     ShowAndOpen(card);
-    Load(SearchList::Normal, {0});
-    CDriveRecInfo* recording = Current();
-    ASSERT_NE(recording, nullptr);
-    const std::int64_t fileEnd =
-        ToRecorderMs(recording->m_arrChannels[0].m_arrFiles.at(0).m_pFrames.back().stTime);
-    ASSERT_TRUE(recording->GotoTime(fileEnd - 1500));
-    Click(*panel_->Button(cmd::kFastPlay));
-    ASSERT_TRUE(WaitForShownTimeToMove(400));
+    FastPlayToTheFirstFilesEnd();
+    ASSERT_NE(Current(), nullptr);
     const fs::path gone = card.Path().string() + "-gone";
     fs::rename(card.Path(), gone);
     // At the next file the clock stops.
