@@ -160,8 +160,7 @@ std::span<const std::uint8_t> CDriveRecAudio::ReadSecond(int fileIndex, int fram
     if (!SettleCursor())
         return m_buffer; // nothing left: a silent second
     for (int slot = 0; slot < kAudioBlocksPerSecond; ++slot) {
-        const auto block =
-            ReadBlock(m_nCurFile, m_arrFiles[static_cast<std::size_t>(m_nCurFile)].m_nCurFrame);
+        const auto block = ReadCurrentBlock();
         if (block.empty())
             return {};
         std::copy(block.begin(), block.end(),
@@ -179,11 +178,12 @@ std::span<const std::uint8_t> CDriveRecAudio::ReadBlock(int fileIndex, int frame
         if (!OpenFile(fileIndex))
             return {};
     }
-    const CInfoAdxFile& file = m_arrFiles[static_cast<std::size_t>(fileIndex)];
-    if (frameIndex < 0 || frameIndex >= file.m_nFrameCount ||
-        static_cast<std::size_t>(frameIndex) >= file.m_pFrames.size())
+    const FRAMEINFOAUDIO* record =
+        frameIndex < 0 ? nullptr
+                       : m_arrFiles[static_cast<std::size_t>(fileIndex)].GetFrameInfo(frameIndex);
+    if (record == nullptr)
         return {};
-    const FRAMEINFOAUDIO& block = file.m_pFrames[static_cast<std::size_t>(frameIndex)];
+    const FRAMEINFOAUDIO& block = *record;
     std::array<std::uint8_t, kAudioBlockSamplesOffset> head{};
     if (!m_fileData.ReadExact(block.dwOffset, head))
         return {};
@@ -201,14 +201,16 @@ std::span<const std::uint8_t> CDriveRecAudio::ReadBlock(int fileIndex, int frame
     return bytes;
 }
 
+std::span<const std::uint8_t> CDriveRecAudio::ReadCurrentBlock() {
+    if (m_nCurFile < 0 || m_nCurFile >= static_cast<int>(m_arrFiles.size()))
+        return {};
+    return ReadBlock(m_nCurFile, m_arrFiles[static_cast<std::size_t>(m_nCurFile)].m_nCurFrame);
+}
+
 const FRAMEINFOAUDIO* CDriveRecAudio::CurrentBlock() const {
     if (m_nCurFile < 0 || m_nCurFile >= static_cast<int>(m_arrFiles.size()))
         return nullptr;
-    const CInfoAdxFile& file = m_arrFiles[static_cast<std::size_t>(m_nCurFile)];
-    if (file.m_nCurFrame < 0 || file.m_nCurFrame >= file.m_nFrameCount ||
-        static_cast<std::size_t>(file.m_nCurFrame) >= file.m_pFrames.size())
-        return nullptr;
-    return &file.m_pFrames[static_cast<std::size_t>(file.m_nCurFrame)];
+    return m_arrFiles[static_cast<std::size_t>(m_nCurFile)].GetFrameInfo(-1);
 }
 
 bool CDriveRecAudio::NextBlock() {
@@ -249,6 +251,15 @@ bool CDriveRecAudio::SeekTo(std::int64_t timeMs) {
                 return true;
             }
     }
+    return false;
+}
+
+bool CDriveRecAudio::SeekToFirstBlock() {
+    for (int f = 0; f < static_cast<int>(m_arrFiles.size()); ++f)
+        if (m_arrFiles[static_cast<std::size_t>(f)].GetFrameInfo(0) != nullptr && OpenFile(f)) {
+            m_arrFiles[static_cast<std::size_t>(f)].m_nCurFrame = 0;
+            return true;
+        }
     return false;
 }
 

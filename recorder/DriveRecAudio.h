@@ -40,8 +40,13 @@ public:
     // The samples of one block (at most 800 A-law bytes), opening its file when another one is
     // open. Empty on failure.
     std::span<const std::uint8_t> ReadBlock(int fileIndex, int frameIndex);
+    // ReadBlock of the block under the cursor.
+    std::span<const std::uint8_t> ReadCurrentBlock();
     // Makes current the block that holds timeMs (the last block starting at or before it).
     bool SeekTo(std::int64_t timeMs);
+    // Makes current the track's first block (frame 0 of the first file that has blocks and
+    // opens).
+    bool SeekToFirstBlock();
     // The block under the cursor, or null.
     const FRAMEINFOAUDIO* CurrentBlock() const;
     // Moves the cursor to the next block: the next frame, or frame 0 of the next file that has

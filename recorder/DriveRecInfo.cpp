@@ -976,19 +976,8 @@ std::int64_t CDriveRecInfo::ClockPosition() const {
 bool CDriveRecInfo::SeekAudio(std::int64_t timeMs) {
     const std::lock_guard lock(m_audioMutex);
     m_audioCursor.placed = false;
-    if (m_audio.SeekTo(timeMs))
-        return true;
     // Before the first block: the sound starts later and waits for the pictures there.
-    for (int f = 0; f < static_cast<int>(m_audio.m_arrFiles.size()); ++f)
-        if (m_audio.m_arrFiles[static_cast<std::size_t>(f)].m_nFrameCount > 0 &&
-            ToRecorderMs(m_audio.m_arrFiles[static_cast<std::size_t>(f)].m_pFrames[0].stTime) >
-                timeMs) {
-            if (!m_audio.OpenFile(f))
-                return false;
-            m_audio.m_arrFiles[static_cast<std::size_t>(f)].m_nCurFrame = 0;
-            return true;
-        }
-    return false;
+    return m_audio.SeekTo(timeMs) || m_audio.SeekToFirstBlock();
 }
 
 std::optional<std::int64_t> CDriveRecInfo::LastFedAudioTime() const {
@@ -999,14 +988,8 @@ std::optional<std::int64_t> CDriveRecInfo::LastFedAudioTime() const {
 void CDriveRecInfo::PlaceAudioAt(std::int64_t at) {
     m_audioCursor = {true, at, 0};
     const std::int64_t atMs = at / kSamplesPerMs;
-    bool found = m_audio.SeekTo(atMs);
-    if (!found)
-        for (int f = 0; !found && f < static_cast<int>(m_audio.m_arrFiles.size()); ++f)
-            if (m_audio.m_arrFiles[static_cast<std::size_t>(f)].m_nFrameCount > 0 &&
-                m_audio.OpenFile(f)) {
-                m_audio.m_arrFiles[static_cast<std::size_t>(f)].m_nCurFrame = 0;
-                found = true;
-            }
+    if (!m_audio.SeekTo(atMs))
+        m_audio.SeekToFirstBlock();
     if (const FRAMEINFOAUDIO* block = m_audio.CurrentBlock())
         m_audioCursor.blockStart = ToRecorderMs(block->stTime) * kSamplesPerMs;
 }
@@ -1041,9 +1024,7 @@ bool CDriveRecInfo::FillAudioSecond() {
         if (blockStart >= end)
             break;                     // the next sound starts after this second
         at = std::max(at, blockStart); // silence up to the block
-        const auto alaw = m_audio.ReadBlock(
-            m_audio.m_nCurFile,
-            m_audio.m_arrFiles[static_cast<std::size_t>(m_audio.m_nCurFile)].m_nCurFrame);
+        const auto alaw = m_audio.ReadCurrentBlock();
         if (alaw.empty()) {
             // An unreadable block stays silent; the sound goes on after it.
             at = std::min(end, blockEnd);

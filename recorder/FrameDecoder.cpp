@@ -30,10 +30,10 @@ int RecordCount(const CInfoVdxFile& file) {
 const FRAMEINFOVIDEO* RecordAt(const CDriveRecChannel& channel, FramePosition at) {
     if (at.file < 0 || at.file >= static_cast<int>(channel.m_arrFiles.size()))
         return nullptr;
-    const CInfoVdxFile& file = channel.m_arrFiles[static_cast<std::size_t>(at.file)];
-    if (at.frame < 0 || at.frame >= RecordCount(file))
+    // GetFrameInfo takes -1 as the current frame; here it is no position.
+    if (at.frame < 0)
         return nullptr;
-    return &Record(file, at.frame);
+    return channel.m_arrFiles[static_cast<std::size_t>(at.file)].GetFrameInfo(at.frame);
 }
 
 CFrameDecoder::CFrameDecoder(std::string mpeg4Library) : m_mpeg4(std::move(mpeg4Library)) {}
