@@ -147,12 +147,15 @@ DecodedFrame CFrameDecoder::DecodeMpeg4(const CInfoVdxFile& file, int frame,
     }
     bool decoded = false;
     for (int i = start; i <= frame; ++i) {
-        // Every group is kept from its intra picture on, so that steps back within it are
-        // served without decoding.
-        if ((i == start && !goesOn) || Record(file, i).byType == kFrameTypeIntra)
+        // A replay keeps its group from the intra picture on, so that the steps back within
+        // it are served without decoding. Playing on keeps nothing: copying every picture
+        // would cost as much as drawing it, and a step back replays the group once.
+        if (goesOn)
+            StartGroup(file, -1);
+        else if (i == start)
             StartGroup(file, i);
         decoded = DecodeStream(file, i, options);
-        if (decoded)
+        if (decoded && !goesOn)
             KeepPicture(file, i);
     }
     return decoded ? m_mpeg4.GetPicture() : DecodedFrame{};

@@ -130,6 +130,7 @@ struct RunResult {
     Time started{};        // when Play was pressed
     double seconds = 0.0;
     double coreShare = 0.0;
+    double captureCoreShare = 0.0; // of coreShare, what capturing the sink's sound took
     bool stoppedCleanly = false;
     std::int64_t beginMs = 0, endMs = 0; // shown time at Play and after Pause
     std::array<ChannelCounts, kChannels> channels{};
@@ -192,6 +193,7 @@ inline RunResult PlayAndMeasure(const Viewer& viewer, const RunOptions& options)
     if (options.atStart)
         options.atStart();
     const CpuSample start = CpuSample::Now();
+    const auto captureStart = capture.LoopThreadCpuTime();
     if (!result.error.empty() || !Press(viewer.panel.Button(cmd::kPlay)) ||
         play.PlayState() != kPlayNormal) {
         panes.SetDrawObserver(nullptr);
@@ -201,6 +203,7 @@ inline RunResult PlayAndMeasure(const Viewer& viewer, const RunOptions& options)
     RunEventsFor(options.playFor);
     Press(viewer.panel.Button(cmd::kPause));
     const CpuSample end = CpuSample::Now();
+    const auto captureEnd = capture.LoopThreadCpuTime();
     if (options.atEnd)
         options.atEnd();
     result.stoppedCleanly = play.PlayState() == kPlayStopped && !play.TimerActive() &&
@@ -221,6 +224,9 @@ inline RunResult PlayAndMeasure(const Viewer& viewer, const RunOptions& options)
     result.started = start.wall;
     result.seconds = std::chrono::duration<double>(end.wall - start.wall).count();
     result.coreShare = CoreShare(start, end);
+    if (result.seconds > 0)
+        result.captureCoreShare =
+            std::chrono::duration<double>(captureEnd - captureStart).count() / result.seconds;
     result.panes = log.Panes();
     for (int channel = 0; channel < kChannels; ++channel) {
         const std::size_t at = static_cast<std::size_t>(channel);

@@ -256,6 +256,9 @@ QJsonObject ToJson(const RunResult& run, const Options& options) {
         {"recording_seconds_played", (run.endMs - run.beginMs) / 1000.0},
         {"resumed_after_ms", options.resumeAfterMs},
         {"process_core_share", run.coreShare},
+        // The measuring's own sound capture runs in the process; the viewer's share is the rest.
+        {"measurement_core_share", run.captureCoreShare},
+        {"viewer_core_share", run.coreShare - run.captureCoreShare},
         {"stopped_cleanly", run.stoppedCleanly},
         {"channels", channels},
         {"sound", sound},

@@ -131,20 +131,25 @@ void CPaneSurfaceGl::Upload(const QImage& picture, std::uint64_t serial) {
         texture_->height() != picture.height()) {
         texture_ = std::make_unique<QOpenGLTexture>(QOpenGLTexture::Target2D);
         texture_->setSize(picture.width(), picture.height());
-        texture_->setFormat(QOpenGLTexture::RGB8_UNorm);
+        texture_->setFormat(QOpenGLTexture::RGBA8_UNorm);
         texture_->setMinMagFilters(QOpenGLTexture::Linear, QOpenGLTexture::Linear);
         texture_->setWrapMode(QOpenGLTexture::ClampToEdge);
-        texture_->allocateStorage(QOpenGLTexture::RGB, QOpenGLTexture::UInt8);
+        texture_->allocateStorage(QOpenGLTexture::RGBA, QOpenGLTexture::UInt8);
+        // The picture's bytes (blue, green, red, 255) are stored as they are and swapped when
+        // sampled: a driver that stores red first would otherwise swap every byte on upload.
+        swizzled_ = !context()->isOpenGLES() && texture_->hasFeature(QOpenGLTexture::Swizzle);
+        if (swizzled_)
+            texture_->setSwizzleMask(QOpenGLTexture::BlueValue, QOpenGLTexture::GreenValue,
+                                     QOpenGLTexture::RedValue, QOpenGLTexture::AlphaValue);
     }
-    // QImage rows start on 4-byte boundaries, as GL's default unpack alignment expects.
     QOpenGLPixelTransferOptions options;
     options.setAlignment(4);
-    if (context()->isOpenGLES()) {
-        const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-        texture_->setData(QOpenGLTexture::RGB, QOpenGLTexture::UInt8, rgb.constBits(), &options);
+    if (swizzled_) {
+        const QImage rgb32 = picture.convertToFormat(QImage::Format_RGB32);
+        texture_->setData(QOpenGLTexture::RGBA, QOpenGLTexture::UInt8, rgb32.constBits(), &options);
     } else {
-        texture_->setData(QOpenGLTexture::BGR, QOpenGLTexture::UInt8, picture.constBits(),
-                          &options);
+        const QImage rgba = picture.convertToFormat(QImage::Format_RGBX8888);
+        texture_->setData(QOpenGLTexture::RGBA, QOpenGLTexture::UInt8, rgba.constBits(), &options);
     }
     uploadedSerial_ = serial;
 }

@@ -46,6 +46,7 @@ private:
     std::unique_ptr<QOpenGLTexture> texture_;
     QOpenGLTextureBlitter blitter_;
     std::uint64_t uploadedSerial_ = 0;
+    bool swizzled_ = false; // the texture holds the picture's bytes and swaps red and blue
     // The OSD's texts as images, whose textures the OpenGL painter keeps between pictures.
     OsdTextImages osdImages_;
 };

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QThread>
 
+#include <bit>
 #include <cstring>
 
 namespace trevix {
@@ -58,13 +59,27 @@ void CPaneVideo::CopyPicture(const PaneFrame& frame) {
     // A picture still shared with a drawing in progress is never written: a new buffer is
     // made, so no drawing sees half of two pictures.
     if (image_.width() != frame.width || image_.height() != frame.height || !image_.isDetached())
-        image_ = QImage(frame.width, frame.height, QImage::Format_BGR888);
+        image_ = QImage(frame.width, frame.height, QImage::Format_RGB32);
     if (image_.isNull())
         return;
+    // Four bytes a pixel are what both painters and the texture upload take without a
+    // conversion of their own; the copy widens each pixel once.
     const std::size_t rowBytes = static_cast<std::size_t>(frame.width) * 3;
-    for (int y = 0; y < frame.height; ++y)
-        std::memcpy(image_.scanLine(y),
-                    frame.pixels.data() + static_cast<std::size_t>(y) * rowBytes, rowBytes);
+    for (int y = 0; y < frame.height; ++y) {
+        const std::uint8_t* source = frame.pixels.data() + static_cast<std::size_t>(y) * rowBytes;
+        auto* target = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        // Four bytes from each pixel on: blue, green, red and the next pixel's blue, which the
+        // opaque alpha replaces. The row's last pixel is read byte by byte, so that no read
+        // passes the end of the picture.
+        static_assert(std::endian::native == std::endian::little);
+        const int last = frame.width - 1;
+        for (int x = 0; x < last; ++x, source += 3) {
+            std::uint32_t value;
+            std::memcpy(&value, source, sizeof value);
+            target[x] = value | 0xff000000u;
+        }
+        target[last] = qRgb(source[2], source[1], source[0]);
+    }
 }
 
 void CPaneVideo::SetFrame(std::uint8_t eventCodeEx, std::uint8_t phase, const PaneFrame& frame) {

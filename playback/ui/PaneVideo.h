@@ -98,7 +98,7 @@ private:
     QWidget* surfaceHost_ = nullptr;    // the child of the pane that holds the surface
 
     mutable std::mutex mutex_;
-    QImage image_; // Format_BGR888, width x height of the last picture
+    QImage image_; // Format_RGB32, width x height of the last picture
     PaneStatus status_;
     std::uint64_t serial_ = 0;        // counts every record given
     std::uint64_t pendingSerial_ = 0; // the picture waiting to be drawn; 0 for none

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace trevix::test {
 namespace {
@@ -215,6 +216,16 @@ void SinkCapture::ReadAvailable() {
         pa_stream_drop(stream_);
         arrived_.notify_all();
     }
+    timespec used{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used) == 0) {
+        const std::lock_guard guard(mutex_);
+        loopThreadCpu_ = std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
+    }
+}
+
+std::chrono::nanoseconds SinkCapture::LoopThreadCpuTime() const {
+    const std::lock_guard guard(mutex_);
+    return loopThreadCpu_;
 }
 
 std::size_t SinkCapture::SampleCount() const {

@@ -98,6 +98,9 @@ public:
     std::vector<MonotonicTime> FindClickOnsets(int threshold,
                                                std::chrono::microseconds silence) const;
     std::chrono::microseconds TimingSpread() const;
+    // The processor time the capture's loop thread has used so far (as of its last read): the
+    // part of the process's own time that the measuring took.
+    std::chrono::nanoseconds LoopThreadCpuTime() const;
 
 private:
     static void OnStreamState(pa_stream* stream, void* userdata);
@@ -123,6 +126,7 @@ private:
     SampleClock clock_;
     std::size_t nextReportAt_ = 0; // sample index from which the next report is taken
     int overflows_ = 0;
+    std::chrono::nanoseconds loopThreadCpu_{0};
 };
 
 } // namespace trevix::test
