@@ -1,7 +1,7 @@
 #include "app/MgrMultiLang.h"
 
-#include "app/TraceLog.h"
 #include "app/ViewerConfig.h"
+#include "platform/TraceLog.h"
 
 #include <algorithm>
 #include <fnmatch.h>

@@ -1,6 +1,6 @@
 #include "app/SkinFile.h"
 
-#include "app/TraceLog.h"
+#include "platform/TraceLog.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "catalogue/CardFileCheck.h"
 
-#include "app/TraceLog.h"
 #include "platform/CardPath.h"
+#include "platform/TraceLog.h"
 
 #include <algorithm>
 #include <array>

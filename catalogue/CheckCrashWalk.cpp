@@ -1,10 +1,10 @@
 #include "catalogue/CheckCrashWalk.h"
 
 #include "app/Lang.h"
-#include "app/TraceLog.h"
 #include "catalogue/CardFileCheck.h"
 #include "catalogue/FolderListing.h"
 #include "platform/CardPath.h"
+#include "platform/TraceLog.h"
 
 #include <algorithm>
 #include <array>

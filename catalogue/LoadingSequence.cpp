@@ -1,8 +1,8 @@
 #include "catalogue/LoadingSequence.h"
 
 #include "app/Lang.h"
-#include "app/TraceLog.h"
 #include "catalogue/SearchViews.h"
+#include "platform/TraceLog.h"
 #include "recorder/CardLayout.h"
 #include "recorder/RecorderTime.h"
 

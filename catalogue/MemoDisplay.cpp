@@ -1,8 +1,8 @@
 #include "catalogue/MemoDisplay.h"
 
-#include "app/TraceLog.h"
 #include "platform/CardPath.h"
 #include "platform/MountTable.h"
+#include "platform/TraceLog.h"
 #include "recorder/CardLayout.h"
 #include "recorder/Vocabulary.h"
 

@@ -1,13 +1,13 @@
 #include "catalogue/MgrDBSearch.h"
 
 #include "app/Lang.h"
-#include "app/TraceLog.h"
 #include "catalogue/CardFileCheck.h"
 #include "catalogue/FolderListing.h"
 #include "catalogue/FolderScan.h"
 #include "platform/CardPath.h"
 #include "platform/ProfileStore.h"
 #include "platform/ThreadFiles.h"
+#include "platform/TraceLog.h"
 #include "recorder/CardLayout.h"
 #include "recorder/RecorderTime.h"
 

@@ -1,7 +1,7 @@
 #include "codec/CodecJpg.h"
 
-#include "app/TraceLog.h"
 #include "codec/PictureBlock.h"
+#include "platform/TraceLog.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,7 +1,7 @@
 #include "codec/CodecMpeg4.h"
 
-#include "app/TraceLog.h"
 #include "codec/PictureBlock.h"
+#include "platform/TraceLog.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "codec/G711FilePlay.h"
 
-#include "app/TraceLog.h"
 #include "platform/MappedFile.h"
+#include "platform/TraceLog.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "codec/XvidLibrary.h"
 
-#include "app/TraceLog.h"
+#include "platform/TraceLog.h"
 
 #include <dlfcn.h>
 #include <xvid.h>

@@ -1,6 +1,6 @@
 #include "platform/PulsePlayer.h"
 
-#include "app/TraceLog.h"
+#include "platform/TraceLog.h"
 
 #include <pulse/context.h>
 #include <pulse/sample.h>

@@ -1,6 +1,6 @@
 #include "playback/AudioWaveOut.h"
 
-#include "app/TraceLog.h"
+#include "platform/TraceLog.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "playback/MgrDisplayFps.h"
 
-#include "app/TraceLog.h"
+#include "platform/TraceLog.h"
 
 #include <algorithm>
 #include <charconv>

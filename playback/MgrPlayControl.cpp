@@ -1,7 +1,7 @@
 #include "playback/MgrPlayControl.h"
 
-#include "app/TraceLog.h"
 #include "catalogue/SearchViews.h"
+#include "platform/TraceLog.h"
 #include "recorder/DriveRecInfo.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "playback/MonitorInfo.h"
 
-#include "app/TraceLog.h"
+#include "platform/TraceLog.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -2,7 +2,7 @@
 // and which camera channel a pane's mirror setting belongs to.
 #pragma once
 
-#include "app/CommandState.h"
+#include "shell/CommandState.h"
 
 #include <QRect>
 #include <QSize>

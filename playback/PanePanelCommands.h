@@ -2,7 +2,7 @@
 // states, the log preview channel and clearing the panes.
 #pragma once
 
-#include "app/CommandState.h"
+#include "shell/CommandState.h"
 
 namespace trevix {
 

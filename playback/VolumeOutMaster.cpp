@@ -1,7 +1,7 @@
 #include "playback/VolumeOutMaster.h"
 
-#include "app/TraceLog.h"
 #include "platform/PulseSink.h"
+#include "platform/TraceLog.h"
 
 #include <pulse/context.h>
 #include <pulse/introspect.h>

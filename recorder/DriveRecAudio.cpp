@@ -1,6 +1,6 @@
 #include "recorder/DriveRecAudio.h"
 
-#include "app/TraceLog.h"
+#include "platform/TraceLog.h"
 #include "recorder/CardLayout.h"
 #include "recorder/DriveRecChannel.h"
 #include "recorder/InfoIndexFile.h"

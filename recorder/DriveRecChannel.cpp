@@ -1,7 +1,7 @@
 #include "recorder/DriveRecChannel.h"
 
-#include "app/TraceLog.h"
 #include "platform/CardPath.h"
+#include "platform/TraceLog.h"
 #include "recorder/CardLayout.h"
 #include "recorder/InfoIndexFile.h"
 

@@ -1,9 +1,9 @@
 #include "recorder/DriveRecInfo.h"
 
-#include "app/TraceLog.h"
 #include "app/ViewerConfig.h"
 #include "catalogue/SearchListRows.h"
 #include "platform/CardPath.h"
+#include "platform/TraceLog.h"
 #include "recorder/CardLayout.h"
 #include "recorder/Vocabulary.h"
 

@@ -1,8 +1,8 @@
 #include "recorder/FrameDecoder.h"
 
-#include "app/TraceLog.h"
 #include "codec/PictureBlock.h"
 #include "platform/ProfileStore.h"
+#include "platform/TraceLog.h"
 #include "recorder/RecorderTime.h"
 #include "recorder/Vocabulary.h"
 

@@ -1,6 +1,6 @@
 #include "recorder/InfoAdxFile.h"
 
-#include "app/TraceLog.h"
+#include "platform/TraceLog.h"
 #include "recorder/CardLayout.h"
 #include "recorder/InfoVdxFile.h"
 

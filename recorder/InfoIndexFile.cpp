@@ -1,6 +1,6 @@
 #include "recorder/InfoIndexFile.h"
 
-#include "app/TraceLog.h"
+#include "platform/TraceLog.h"
 #include "recorder/CardLayout.h"
 #include "recorder/FrameInfo.h"
 #include "recorder/InfoVdxFile.h"

@@ -1,7 +1,7 @@
 #include "recorder/InfoVdxFile.h"
 
-#include "app/TraceLog.h"
 #include "codec/PictureBlock.h"
+#include "platform/TraceLog.h"
 #include "recorder/CardLayout.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "app/ui/Skin.h"
 
 #include "app/Lang.h"
-#include "app/TraceLog.h"
 #include "app/ui/SkinnedControl.h"
+#include "platform/TraceLog.h"
 
 #include <QMessageBox>
 #include <QWidget>

@@ -5,17 +5,17 @@
 #pragma once
 
 #include "app/CommandIds.h"
-#include "app/ui/MainBackPanel.h"
-#include "app/ui/MainFrm.h"
+#include "app/ui/ZVButton.h"
 #include "bench/playmeasure/PlaybackMeasure.h"
 #include "catalogue/ui/DlgLoading.h"
 #include "catalogue/ui/ListEvent.h"
 #include "catalogue/ui/WndSearch.h"
-#include "control/ui/ZVButton.h"
 #include "playback/PlayState.h"
 #include "playback/ui/WndPanePanel.h"
 #include "recorder/DriveRecInfo.h"
 #include "recorder/RecorderTime.h"
+#include "shell/ui/MainBackPanel.h"
+#include "shell/ui/MainFrm.h"
 #include "tests/support/SinkCapture.h"
 
 #include <QApplication>

@@ -15,10 +15,10 @@
 // --resume-after plays that long first and pauses, so that the measured run resumes inside
 // the recording.
 #include "app/ViewerConfig.h"
-#include "app/ui/MainBackPanel.h"
-#include "app/ui/TrevixApp.h"
 #include "bench/playmeasure/PlaybackSession.h"
 #include "playback/ui/PaneSurfaceGl.h"
+#include "shell/ui/MainBackPanel.h"
+#include "shell/ui/TrevixApp.h"
 #include "tools/mkcard/CardWriter.h"
 #include "tools/mkcard/DescText.h"
 

@@ -1,7 +1,7 @@
 #include "catalogue/ui/DlgLoading.h"
 
 #include "app/Lang.h"
-#include "app/TraceLog.h"
+#include "platform/TraceLog.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 #include "catalogue/ui/ListEvent.h"
 
+#include "app/ui/ReadableText.h"
 #include "app/ui/UiFonts.h"
-#include "control/ui/ReadableText.h"
 
 #include <QHeaderView>
 

@@ -1,11 +1,11 @@
 #include "catalogue/ui/WndSearch.h"
 
 #include "app/Lang.h"
-#include "app/TraceLog.h"
+#include "app/ui/ZVButton.h"
+#include "app/ui/ZVListBox.h"
 #include "catalogue/ui/DlgLoading.h"
 #include "catalogue/ui/ListEvent.h"
-#include "control/ui/ZVButton.h"
-#include "control/ui/ZVListBox.h"
+#include "platform/TraceLog.h"
 
 #include <QMessageBox>
 

@@ -10,8 +10,8 @@
 #include "catalogue/SearchListRows.h"
 #include "catalogue/SearchViews.h"
 
-#include "app/ui/MainBackPanel.h"
 #include "app/ui/Skin.h"
+#include "shell/ui/MainBackPanel.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "control/ui/ZVCheckBox.h"
 
+#include "app/ui/ZVButton.h"
 #include "control/ui/UiThread.h"
-#include "control/ui/ZVButton.h"
 
 #include <QEvent>
 #include <QMouseEvent>

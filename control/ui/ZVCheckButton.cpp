@@ -1,7 +1,7 @@
 #include "control/ui/ZVCheckButton.h"
 
 #include "app/ui/UiFonts.h"
-#include "control/ui/ZVButton.h"
+#include "app/ui/ZVButton.h"
 
 #include <QEvent>
 #include <QFontMetrics>

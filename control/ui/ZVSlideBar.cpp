@@ -1,9 +1,9 @@
 #include "control/ui/ZVSlideBar.h"
 
 #include "app/SkinFile.h"
+#include "app/ui/OutlinedText.h"
 #include "app/ui/Skin.h"
 #include "app/ui/UiFonts.h"
-#include "control/ui/OutlinedText.h"
 #include "control/ui/UiThread.h"
 
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 #include "playback/ui/OsdPainter.h"
 
+#include "app/ui/OutlinedText.h"
 #include "app/ui/UiFonts.h"
-#include "control/ui/OutlinedText.h"
 
 #include <QFontMetrics>
 #include <QPainter>

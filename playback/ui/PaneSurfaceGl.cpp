@@ -1,7 +1,7 @@
 #include "playback/ui/PaneSurfaceGl.h"
 
-#include "app/TraceLog.h"
 #include "codec/PictureBlock.h"
+#include "platform/TraceLog.h"
 #include "playback/ui/PaneVideo.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // listener, and running ffmpeg as a second decoder.
 #pragma once
 
-#include "app/TraceLog.h"
 #include "codec/PictureBlock.h"
+#include "platform/TraceLog.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>

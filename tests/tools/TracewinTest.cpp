@@ -1,4 +1,4 @@
-#include "app/TraceLog.h"
+#include "platform/TraceLog.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "app/ui/AboutDlg.h"
-#include "app/ui/MainFrm.h"
-#include "app/ui/TrevixApp.h"
+#include "shell/ui/AboutDlg.h"
+#include "shell/ui/MainFrm.h"
+#include "shell/ui/TrevixApp.h"
 
 #include "tests/support/TempDir.h"
 #include "tests/ui/MainFrameFakes.h"

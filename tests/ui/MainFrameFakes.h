@@ -2,8 +2,8 @@
 // table the test rewrites, a system volume without a sound server and caught message boxes.
 #pragma once
 
-#include "app/ui/MainFrm.h"
-#include "app/ui/TrevixApp.h"
+#include "shell/ui/MainFrm.h"
+#include "shell/ui/TrevixApp.h"
 
 #include <QColor>
 #include <QPainter>

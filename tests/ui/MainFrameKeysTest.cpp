@@ -1,7 +1,7 @@
 // The key table of the started viewer through the X server itself: after a click on any kind of
 // child of the main window (a video pane drawn through OpenGL, a list, the graph's place, a slide
 // bar, a button) every key of the table reaches the panel's command handler.
-#include "control/ui/ZVButton.h"
+#include "app/ui/ZVButton.h"
 #include "control/ui/ZVSlideBar.h"
 #include "tests/ui/PlaybackInFrame.h"
 #include "tests/ui/XInput.h"

@@ -3,12 +3,12 @@
 // pictures are taken from the screen, not from the widgets, and checked by their pixels: the
 // skin is drawn, the buttons stand where the skin puts them, the lists show their rows and the
 // dropped menu is on the screen below its button.
-#include "app/ui/PanelMenus.h"
+#include "app/ui/ZVButton.h"
+#include "app/ui/ZVListBox.h"
 #include "catalogue/ui/DlgLoading.h"
 #include "catalogue/ui/ListEvent.h"
 #include "catalogue/ui/WndSearch.h"
-#include "control/ui/ZVButton.h"
-#include "control/ui/ZVListBox.h"
+#include "shell/ui/PanelMenus.h"
 #include "tests/ui/MainPanelDroppedMenu.h"
 #include "tests/ui/MainPanelInFrame.h"
 #include "tests/ui/ScreenGrab.h"

@@ -1,4 +1,4 @@
-#include "app/ui/MainFrm.h"
+#include "shell/ui/MainFrm.h"
 
 #include "catalogue/MgrDBSearch.h"
 #include "playback/MgrPlayControl.h"

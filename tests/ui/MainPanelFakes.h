@@ -2,7 +2,7 @@
 // files and web addresses.
 #pragma once
 
-#include "app/ui/MainBackPanel.h"
+#include "shell/ui/MainBackPanel.h"
 
 #include <optional>
 #include <string>

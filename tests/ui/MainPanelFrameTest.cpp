@@ -1,8 +1,8 @@
 // The main panel inside a real main frame: the frame's host adapter reaches the frame's
 // catalogue manager, message boxes and close request; the frame's keys, the menus, the exit
 // corner and the drag rows act on the real windows.
+#include "app/ui/ZVButton.h"
 #include "catalogue/ui/ListEvent.h"
-#include "control/ui/ZVButton.h"
 #include "tests/ui/MainPanelDroppedMenu.h"
 #include "tests/ui/MainPanelInFrame.h"
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "app/ViewerConfig.h"
-#include "app/ui/MainBackPanel.h"
-#include "app/ui/TrevixApp.h"
+#include "shell/ui/MainBackPanel.h"
+#include "shell/ui/TrevixApp.h"
 #include "tests/ui/MainFrameFakes.h"
 #include "tests/ui/MainPanelFakes.h"
 #include "tests/ui/WndSearchTestSupport.h"

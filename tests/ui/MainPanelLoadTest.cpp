@@ -2,11 +2,11 @@
 // browser, tick rows with the mouse, press Load and let the loading window run its workers (or
 // press its Cancel), then look at the loaded-recordings list, the loaded kind, the catalogue's
 // current recording, the messages and the play control.
+#include "app/ui/ZVButton.h"
+#include "app/ui/ZVListBox.h"
 #include "catalogue/ui/DlgLoading.h"
 #include "catalogue/ui/ListEvent.h"
 #include "catalogue/ui/WndSearch.h"
-#include "control/ui/ZVButton.h"
-#include "control/ui/ZVListBox.h"
 #include "playback/PlayState.h"
 #include "recorder/RecorderTime.h"
 #include "tests/support/PulseTestSupport.h"

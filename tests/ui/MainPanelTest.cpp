@@ -1,9 +1,7 @@
 // The main panel built from the generated skin: its buttons, tips, child windows, menus and the
 // commands they run, with message boxes, the folder browser and the desktop caught.
 #include "app/ViewerConfig.h"
-#include "app/ui/MainBackPanel.h"
-#include "app/ui/PanelMenus.h"
-#include "control/ui/ZVButton.h"
+#include "app/ui/ZVButton.h"
 #include "control/ui/ZVCarSignal.h"
 #include "control/ui/ZVCheckBox.h"
 #include "control/ui/ZVDigitDateTime.h"
@@ -12,6 +10,8 @@
 #include "control/ui/ZVDigitSpeed.h"
 #include "control/ui/ZVSlideBar.h"
 #include "recorder/RecorderTime.h"
+#include "shell/ui/MainBackPanel.h"
+#include "shell/ui/PanelMenus.h"
 #include "tests/catalogue/CatalogueTestSupport.h"
 #include "tests/ui/MainPanelDroppedMenu.h"
 #include "tests/ui/MainPanelFakes.h"

@@ -1,7 +1,7 @@
 // The layout commands of the started viewer with a loaded recording: camera, quad and thumbnail
 // layouts with their pictures, frame steps in the thumbnail grid, the enlarged and full-screen
 // keys, and a loaded memo's pictures and sound.
-#include "control/ui/ZVButton.h"
+#include "app/ui/ZVButton.h"
 #include "control/ui/ZVSlideBar.h"
 #include "tests/ui/PlaybackInFrame.h"
 

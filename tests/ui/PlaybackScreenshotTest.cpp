@@ -2,7 +2,7 @@
 // each camera's picture where its layout puts it, the on-screen texts over them, the event
 // border, the thumbnail grid with its current picture marked, and the status digits. Pixels are
 // read back from the screen.
-#include "control/ui/ZVButton.h"
+#include "app/ui/ZVButton.h"
 #include "control/ui/ZVDigitDateTime.h"
 #include "tests/ui/PlaybackInFrame.h"
 #include "tests/ui/ScreenGrab.h"

@@ -3,7 +3,7 @@
 // the first mark after Play, after a seek, when the server was slow to open the output, and
 // across the change of file in a normal group; no click is lost or heard twice. Skipped
 // without the test sound server.
-#include "control/ui/ZVButton.h"
+#include "app/ui/ZVButton.h"
 #include "tests/support/SinkCapture.h"
 #include "tests/ui/PlaybackInFrame.h"
 

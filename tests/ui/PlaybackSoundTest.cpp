@@ -1,10 +1,10 @@
 // Sound in the started viewer, on the test sound server of scripts/with-services (skipped
 // without it): x1 plays the recording's sound and every other speed is silent; the volume bar
 // and the mute box follow the system volume and drive it.
-#include "app/ui/PanelMenus.h"
-#include "control/ui/ZVButton.h"
+#include "app/ui/ZVButton.h"
 #include "control/ui/ZVCheckBox.h"
 #include "control/ui/ZVSlideBar.h"
+#include "shell/ui/PanelMenus.h"
 #include "tests/ui/PlaybackInFrame.h"
 
 #include <QMenu>

@@ -1,13 +1,13 @@
 // Playing a loaded recording in the started viewer as a user does: the transport buttons and
 // keys, the speed indicator, frame steps, the status digits, the time bar of a normal recording,
 // playback across the end of a file, and the card disappearing while it plays.
-#include "control/ui/ZVButton.h"
+#include "app/ui/ZVButton.h"
+#include "app/ui/ZVListBox.h"
 #include "control/ui/ZVCarSignal.h"
 #include "control/ui/ZVDigitDateTime.h"
 #include "control/ui/ZVDigitGVal.h"
 #include "control/ui/ZVDigitGps.h"
 #include "control/ui/ZVDigitSpeed.h"
-#include "control/ui/ZVListBox.h"
 #include "control/ui/ZVSlideBar.h"
 #include "tests/support/PulseTestSupport.h"
 #include "tests/ui/PlaybackInFrame.h"

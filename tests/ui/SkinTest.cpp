@@ -2,7 +2,7 @@
 // generated skin rendered as the panel would show it.
 #include "app/ui/Skin.h"
 
-#include "control/ui/ZVButton.h"
+#include "app/ui/ZVButton.h"
 #include "control/ui/ZVCheckBox.h"
 #include "tests/support/TempDir.h"
 

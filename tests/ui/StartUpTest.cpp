@@ -1,7 +1,7 @@
 #include "app/MgrMultiLang.h"
-#include "app/ui/MainFrm.h"
-#include "app/ui/TrevixApp.h"
 #include "app/ui/UiFonts.h"
+#include "shell/ui/MainFrm.h"
+#include "shell/ui/TrevixApp.h"
 
 #include "tests/support/TempDir.h"
 #include "tests/ui/MainFrameFakes.h"

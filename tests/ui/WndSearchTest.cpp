@@ -3,8 +3,8 @@
 // progress and cancel, Close, the recording event list, and a screenshot.
 #include "tests/ui/WndSearchTestSupport.h"
 
-#include "control/ui/ZVButton.h"
-#include "control/ui/ZVListBox.h"
+#include "app/ui/ZVButton.h"
+#include "app/ui/ZVListBox.h"
 #include "recorder/RecorderTime.h"
 
 #include <QHeaderView>

@@ -1,9 +1,9 @@
 // The skinned controls drawn and driven as a user would: cells by state, clicks, the mute
 // box's notification, the list box's item heights and columns.
-#include "control/ui/ZVButton.h"
+#include "app/ui/ZVButton.h"
+#include "app/ui/ZVListBox.h"
 #include "control/ui/ZVCheckBox.h"
 #include "control/ui/ZVCheckButton.h"
-#include "control/ui/ZVListBox.h"
 
 #include "app/ui/UiFonts.h"
 

@@ -1,6 +1,6 @@
 // tracewin: the listener of the viewer's trace channel. Binds the trace socket, prints every
 // received record as one line and removes the socket again when it ends.
-#include "app/TraceLog.h"
+#include "platform/TraceLog.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,7 +1,7 @@
-#include "app/ui/MainFrm.h"
+#include "shell/ui/MainFrm.h"
 
 #include "app/Lang.h"
-#include "app/TraceLog.h"
+#include "platform/TraceLog.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

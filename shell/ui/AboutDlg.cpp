@@ -1,8 +1,8 @@
-#include "app/ui/AboutDlg.h"
+#include "shell/ui/AboutDlg.h"
 
 #include "app/ViewerConfig.h"
-#include "app/ui/MainFrm.h"
-#include "app/ui/TrevixApp.h"
+#include "shell/ui/MainFrm.h"
+#include "shell/ui/TrevixApp.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

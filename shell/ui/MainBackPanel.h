@@ -6,13 +6,13 @@
 // the status displays, the play host and the two sound outputs.
 #pragma once
 
-#include "app/CommandState.h"
-#include "app/ui/MainFrm.h"
 #include "app/ui/Skin.h"
 #include "catalogue/MemoDisplay.h"
 #include "playback/MgrPlayControl.h"
 #include "playback/PanePanelCommands.h"
 #include "playback/PlayViews.h"
+#include "shell/CommandState.h"
+#include "shell/ui/MainFrm.h"
 
 #include <QRect>
 #include <QString>

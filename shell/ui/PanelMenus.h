@@ -2,7 +2,7 @@
 // texts from section "PullDownMenu", graying and check marks from the command rules.
 #pragma once
 
-#include "app/CommandState.h"
+#include "shell/CommandState.h"
 
 #include <QMenu>
 

@@ -1,13 +1,13 @@
-#include "app/ui/TrevixApp.h"
+#include "shell/ui/TrevixApp.h"
 
 #include "app/CommandLine.h"
 #include "app/Lang.h"
 #include "app/MgrMultiLang.h"
-#include "app/TraceLog.h"
-#include "app/ui/AboutDlg.h"
-#include "app/ui/MainBackPanel.h"
-#include "app/ui/MainFrm.h"
 #include "app/ui/UiFonts.h"
+#include "platform/TraceLog.h"
+#include "shell/ui/AboutDlg.h"
+#include "shell/ui/MainBackPanel.h"
+#include "shell/ui/MainFrm.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "control/ui/ZVButton.h"
+#include "app/ui/ZVButton.h"
 
 #include <QEvent>
 #include <QMouseEvent>

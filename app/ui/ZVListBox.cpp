@@ -1,6 +1,6 @@
-#include "control/ui/ZVListBox.h"
+#include "app/ui/ZVListBox.h"
 
-#include "control/ui/ReadableText.h"
+#include "app/ui/ReadableText.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "app/CommandState.h"
+#include "shell/CommandState.h"
 
 #include "catalogue/SearchViews.h"
 #include "playback/MgrPlayControl.h"

@@ -1,5 +1,5 @@
 // The viewer program: the application object's start-up, the event loop, its exit.
-#include "app/ui/TrevixApp.h"
+#include "shell/ui/TrevixApp.h"
 
 #include <QApplication>
 #include <QDir>

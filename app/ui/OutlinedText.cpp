@@ -1,4 +1,4 @@
-#include "control/ui/OutlinedText.h"
+#include "app/ui/OutlinedText.h"
 
 #include <QPainter>
 

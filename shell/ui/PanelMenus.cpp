@@ -1,4 +1,4 @@
-#include "app/ui/PanelMenus.h"
+#include "shell/ui/PanelMenus.h"
 
 #include "app/Lang.h"
 

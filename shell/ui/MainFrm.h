@@ -5,7 +5,6 @@
 // file-change notice of a playing normal recording.
 #pragma once
 
-#include "app/ui/TrevixApp.h"
 #include "catalogue/LoadedRecordings.h"
 #include "catalogue/MgrDBSearch.h"
 #include "catalogue/SearchViews.h"
@@ -17,6 +16,7 @@
 #include "playback/VolumeOutMaster.h"
 #include "recorder/DriveRecChannel.h"
 #include "recorder/DriveRecInfo.h"
+#include "shell/ui/TrevixApp.h"
 
 #include <QKeySequence>
 #include <QPoint>

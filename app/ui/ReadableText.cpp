@@ -1,4 +1,4 @@
-#include "control/ui/ReadableText.h"
+#include "app/ui/ReadableText.h"
 
 #include <cmath>
 
