@@ -3,8 +3,9 @@
 #include "codec/CodecJpg.h"
 #include "codec/CodecMpeg4.h"
 #include "codec/PictureBlock.h"
+#include "codec/PictureFilters.h"
 #include "codec/XvidLibrary.h"
-#include "playback/PictureFilters.h"
+#include "recorder/PictureFilterChoice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,9 +76,9 @@ void RunFilters(const Bytes& decoded, Bytes& woven, Bytes& shown) {
 void BM_Mpeg4Wrapper(benchmark::State& state) {
     const Mpeg4Stream& stream = Stream();
     trevix::CCodecMpeg4 codec;
-    trevix::PictureOptions options;
-    options.deinterlace = 99;
-    options.playState = 3; // x1: image blending, no deblocking
+    // x1 with the default settings: image blending, no deblocking.
+    const trevix::PictureOptions options =
+        trevix::ChoosePictureOptions(false, trevix::kDeinterlaceAutomatic, 0, trevix::kPlayNormal);
     std::size_t i = 0;
     for (auto _ : state) {
         if (!codec.Decode(kWidth, kHeight, stream.blocks[i], options))
@@ -154,9 +155,8 @@ BENCHMARK(BM_Mpeg4BarePlusFilters);
 void BM_JpegWrapper(benchmark::State& state) {
     const Bytes& block = JpegBlock();
     trevix::CCodecJpg codec;
-    trevix::PictureOptions options;
-    options.deinterlace = 99;
-    options.playState = 3;
+    const trevix::PictureOptions options =
+        trevix::ChoosePictureOptions(false, trevix::kDeinterlaceAutomatic, 0, trevix::kPlayNormal);
     for (auto _ : state) {
         if (!codec.Decode(block, options))
             state.SkipWithError("decode failed");

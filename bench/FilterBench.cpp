@@ -1,5 +1,5 @@
 // Throughput of the picture filters on a 720 x 480 picture, against a plain memcpy.
-#include "playback/PictureFilters.h"
+#include "codec/PictureFilters.h"
 
 #include <benchmark/benchmark.h>
 

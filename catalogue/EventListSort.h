@@ -7,6 +7,7 @@
 #include "catalogue/SearchViews.h"
 #include "recorder/FrameInfo.h"
 #include "recorder/InfoVdxFile.h"
+#include "recorder/RecordingKind.h"
 
 #include <array>
 #include <cstdint>

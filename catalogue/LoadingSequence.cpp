@@ -71,9 +71,9 @@ bool CLoadHandshake::WaitFinished(std::chrono::milliseconds timeout) const {
 
 LoadResult CLoadHandshake::Result() const {
     switch (state_.load()) {
-    case 2:
+    case kLoadStateCancel:
         return LoadResult::Cancelled;
-    case 3:
+    case kLoadStateFailed:
         return LoadResult::Failed;
     default:
         return LoadResult::Loaded;

@@ -4,6 +4,9 @@
 // through ILoadTarget; each refusal and result is a message key the dialog shows.
 #pragma once
 
+#include "recorder/LoadState.h"
+#include "recorder/RecordingKind.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -39,14 +42,15 @@ struct LoadMessage {
     std::string Text() const;
 };
 
-// The hand-shake between one loading dialog and its worker: the state (1 running, 2 cancel
-// requested by the dialog, 3 failed, set by the worker) and the completion notice, which the
-// worker gives as its last action. A cancel takes effect only when the worker has finished.
+// The hand-shake between one loading dialog and its worker: the state (running, cancel requested
+// by the dialog, failed as set by the worker; recorder/LoadState.h) and the completion notice,
+// which the worker gives as its last action. A cancel takes effect only when the worker has
+// finished.
 class CLoadHandshake {
 public:
     int State() const { return state_.load(); }
-    void RequestCancel() { state_.store(2); }
-    void SetFailed() { state_.store(3); }
+    void RequestCancel() { state_.store(kLoadStateCancel); }
+    void SetFailed() { state_.store(kLoadStateFailed); }
     void SetState(int state) { state_.store(state); }
     void SetProgressRange(int high) { rangeHigh_.store(high); }
     void SetProgressPos(int position) { position_.store(position); }
@@ -56,11 +60,11 @@ public:
     void NotifyFinished();
     bool IsFinished() const;
     bool WaitFinished(std::chrono::milliseconds timeout) const;
-    // After the completion notice: cancelled (state 2), failed (3) or loaded.
+    // After the completion notice: cancelled, failed or loaded.
     LoadResult Result() const;
 
 private:
-    std::atomic<int> state_{1};
+    std::atomic<int> state_{kLoadStateRunning};
     std::atomic<int> rangeHigh_{0};
     std::atomic<int> position_{0};
     mutable std::mutex mutex_;

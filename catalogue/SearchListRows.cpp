@@ -80,6 +80,25 @@ std::vector<int> GroupNormalFiles(std::span<const NormalFileInfo> files) {
     return groups;
 }
 
+std::vector<std::string> NormalGroupFrom(const std::string& path,
+                                         std::span<const std::string> normalList) {
+    const auto found = std::find(normalList.begin(), normalList.end(), path);
+    if (found == normalList.end())
+        return {};
+    std::vector<std::string> group{path};
+    NormalFileInfo previous = NormalFileInfoOf(path);
+    for (auto entry = std::next(found); entry != normalList.end(); ++entry) {
+        const NormalFileInfo info = NormalFileInfoOf(*entry);
+        const std::int64_t previousEnd = previous.titleSeconds + previous.durationSeconds;
+        const auto gap = static_cast<std::uint64_t>(info.titleSeconds - previousEnd);
+        if (gap >= kGroupGapSeconds || info.startsOnTheHour)
+            break;
+        group.push_back(*entry);
+        previous = info;
+    }
+    return group;
+}
+
 int GroupDurationSeconds(std::span<const NormalFileInfo> groupFiles) {
     const auto first = std::find_if(groupFiles.begin(), groupFiles.end(),
                                     [](const NormalFileInfo& f) { return f.firstFrameMs; });

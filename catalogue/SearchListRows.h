@@ -55,6 +55,10 @@ NormalFileInfo NormalFileInfoOf(std::string_view path, const VideoFileSummary& s
 // (or before that end: the difference is taken unsigned), or when it starts on the hour.
 inline constexpr std::uint64_t kGroupGapSeconds = 11;
 std::vector<int> GroupNormalFiles(std::span<const NormalFileInfo> files);
+// The files of the normal list's group that starts at path: path, then the files after it in
+// the list while they stay in its group; empty when path is not in the list.
+std::vector<std::string> NormalGroupFrom(const std::string& path,
+                                         std::span<const std::string> normalList);
 
 // The group's duration: seconds from the first picture of its first file to the last picture
 // of its last file, plus 1.

@@ -3,6 +3,8 @@
 // Every call comes from the user-interface thread.
 #pragma once
 
+#include "recorder/RecordingKind.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,13 +23,6 @@ inline constexpr int kHideLoadingTimerMs = 2000;
 enum class SearchList { Event, Normal, Memo, Log };
 
 struct ScanLists;
-
-// Loaded kinds (held by the application object).
-inline constexpr int kLoadedNone = 0;
-inline constexpr int kLoadedEvent = 1;
-inline constexpr int kLoadedNormal = 2;
-inline constexpr int kLoadedMemo = 3;
-inline constexpr int kLoadedLog = 4;
 
 // The file-list window. The paths are the card paths as spelled on disk, in list order; the
 // window builds its rows from them (SearchListRows.h).

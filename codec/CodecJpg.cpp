@@ -101,7 +101,7 @@ bool CCodecJpg::Decode(std::span<const std::uint8_t> block, const PictureOptions
     }
     if (options.camFlip == 2 || options.camFlip == 3)
         MirrorInPlace(target, width, height);
-    picture_.Finish(options.deinterlace, options.playState);
+    picture_.Finish(options.deinterlace);
     return true;
 }
 

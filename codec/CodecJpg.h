@@ -4,7 +4,7 @@
 #pragma once
 
 #include "codec/DecodedFrame.h"
-#include "playback/PictureFilters.h"
+#include "codec/PictureFilters.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -111,7 +111,7 @@ bool CCodecMpeg4::InitDecoder(int width, int height) {
 bool CCodecMpeg4::Decode(int width, int height, std::span<const std::uint8_t> block,
                          const PictureOptions& options) {
     int general = XVID_LOWDELAY;
-    if (DeblockingWanted(options.deblock, options.playState))
+    if (options.deblock)
         general |= XVID_DEBLOCKY | XVID_DEBLOCKUV;
 
     if (decoder_ == nullptr || width != width_ || height != height_) {
@@ -185,7 +185,7 @@ bool CCodecMpeg4::Decode(int width, int height, std::span<const std::uint8_t> bl
         return false;
     if (mirror)
         MirrorRows(mirror_.data(), target.data(), width, height);
-    picture_.Finish(options.deinterlace, options.playState);
+    picture_.Finish(options.deinterlace);
     return true;
 }
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "codec/DecodedFrame.h"
+#include "codec/PictureFilters.h"
 #include "codec/XvidLibrary.h"
-#include "playback/PictureFilters.h"
 
 #include <cstdint>
 #include <optional>

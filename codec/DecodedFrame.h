@@ -22,12 +22,18 @@ struct DecodedFrame {
     }
 };
 
-// What the viewer's settings and the play clock ask of one decode.
+// Deinterlacing modes of tall (two-field) pictures.
+inline constexpr int kDeinterlaceOff = 0;
+inline constexpr int kDeinterlaceFieldDrop = 1;
+inline constexpr int kDeinterlaceBlend = 2;
+inline constexpr int kDeinterlaceAreaBased = 3;
+
+// The filters one decode applies, already chosen for the moment (the default is what a still
+// picture gets with the viewer's default settings).
 struct PictureOptions {
-    bool deblock = false; // "Deblock": deblock MPEG-4 pictures at every play state
-    int deinterlace = 99; // "DeInterlace": 0 off, 1 field drop, 2 blending, 3 area based, 99 auto
-    int camFlip = 0;      // "CamFlipN" of the channel: 0 normal, 1 upside down, 2 mirror, 3 both
-    int playState = 1;    // PlayState: 1 stopped, 2-7 forward, 8-13 backward
+    bool deblock = true;                     // deblock MPEG-4 pictures
+    int deinterlace = kDeinterlaceAreaBased; // a kDeinterlace mode
+    int camFlip = 0; // "CamFlipN" of the channel: 0 normal, 1 upside down, 2 mirror, 3 both
 };
 
 } // namespace trevix

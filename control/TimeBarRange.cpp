@@ -1,8 +1,8 @@
 #include "control/TimeBarRange.h"
 
-#include "catalogue/SearchViews.h"
 #include "recorder/InfoVdxFile.h"
 #include "recorder/RecorderTime.h"
+#include "recorder/RecordingKind.h"
 
 #include <algorithm>
 #include <cstdio>

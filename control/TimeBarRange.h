@@ -4,6 +4,7 @@
 #pragma once
 
 #include "control/SlideBarModel.h"
+#include "recorder/RecordingKind.h"
 
 #include <cstdint>
 #include <span>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/PulsePlayer.h"
-#include "playback/AudioFeed.h"
+#include "recorder/AudioFeed.h"
 
 #include <cstddef>
 #include <cstdint>

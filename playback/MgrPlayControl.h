@@ -8,8 +8,8 @@
 #include "codec/G711FilePlay.h"
 #include "playback/AudioWaveOut.h"
 #include "playback/PlayClock.h"
-#include "playback/PlayState.h"
 #include "playback/PlayViews.h"
+#include "recorder/PlayState.h"
 #include "recorder/RecordingViews.h"
 
 #include <atomic>

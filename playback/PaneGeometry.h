@@ -2,7 +2,7 @@
 // and which camera channel a pane's mirror setting belongs to.
 #pragma once
 
-#include "shell/CommandState.h"
+#include "playback/PaneLayout.h"
 
 #include <QRect>
 #include <QSize>

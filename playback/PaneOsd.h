@@ -3,8 +3,8 @@
 // colour. The windows only draw what this computes.
 #pragma once
 
+#include "playback/PaneLayout.h"
 #include "recorder/PaneFrame.h"
-#include "shell/CommandState.h"
 
 #include <QColor>
 #include <QSize>

@@ -2,7 +2,7 @@
 // states, the log preview channel and clearing the panes.
 #pragma once
 
-#include "shell/CommandState.h"
+#include "playback/PaneLayout.h"
 
 namespace trevix {
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "recorder/FrameInfo.h"
+#include "recorder/RecordingKind.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "recorder/DriveRecInfo.h"
+#include "recorder/PictureFilterChoice.h"
 
 #include "app/ViewerConfig.h"
-#include "catalogue/SearchListRows.h"
 #include "platform/CardPath.h"
 #include "platform/TraceLog.h"
 #include "recorder/CardLayout.h"
@@ -163,14 +163,14 @@ bool CDriveRecInfo::StartLoadEvent(const std::string& path, ILoadProgress* loade
     return true;
 }
 
-bool CDriveRecInfo::StartLoadNormal(const std::string& path, std::vector<std::string> normalList,
+bool CDriveRecInfo::StartLoadNormal(const std::string& path, std::vector<std::string> groupFiles,
                                     ILoadProgress* loader) {
     if (path.empty())
         return false;
     JoinLoader();
     m_bLoading.store(true);
     m_loader = std::thread(
-        [this, path, list = std::move(normalList), loader] { LoadNormal(path, list, loader); });
+        [this, path, files = std::move(groupFiles), loader] { LoadNormal(path, files, loader); });
     return true;
 }
 
@@ -292,7 +292,7 @@ void CDriveRecInfo::LoadEvent(const std::string& path, ILoadProgress* loader) {
     FinishLoad(loader, true);
 }
 
-void CDriveRecInfo::LoadNormal(const std::string& path, const std::vector<std::string>& normalList,
+void CDriveRecInfo::LoadNormal(const std::string& path, const std::vector<std::string>& groupFiles,
                                ILoadProgress* loader) {
     ResetChannels();
     m_strPath = path;
@@ -301,21 +301,13 @@ void CDriveRecInfo::LoadNormal(const std::string& path, const std::vector<std::s
     const std::string root = CardRootOfPath(path);
     CDriveRecChannel& key = m_arrChannels[static_cast<std::size_t>(m_nKeyChannel)];
 
-    const auto found = std::find(normalList.begin(), normalList.end(), path);
-    if (found == normalList.end() || !key.AddFile(path)) {
+    if (groupFiles.empty() || groupFiles.front() != path || !key.AddFile(path)) {
         FinishLoad(loader, false);
         return;
     }
-    // The group of the list's row from this file on: files that follow each other closely.
-    NormalFileInfo previous = NormalFileInfoOf(path);
-    for (auto entry = std::next(found); entry != normalList.end(); ++entry) {
-        const NormalFileInfo info = NormalFileInfoOf(*entry);
-        const std::int64_t previousEnd = previous.titleSeconds + previous.durationSeconds;
-        const auto gap = static_cast<std::uint64_t>(info.titleSeconds - previousEnd);
-        if (gap >= kGroupGapSeconds || info.startsOnTheHour || !key.AddFile(*entry))
+    for (auto next = std::next(groupFiles.begin()); next != groupFiles.end(); ++next)
+        if (!key.AddFile(*next))
             break;
-        previous = info;
-    }
     TakeKeySpan();
     const auto titles = key.GetFileTitles();
     m_strFirstTitle = titles.first;
@@ -455,12 +447,8 @@ CFrameDecoder& CDriveRecInfo::DecoderOf(int channel) {
 }
 
 PictureOptions CDriveRecInfo::OptionsFor(int channel) const {
-    PictureOptions options;
-    options.deblock = m_options.deblock;
-    options.deinterlace = m_options.deinterlace;
-    options.camFlip = m_options.camFlip[static_cast<std::size_t>(channel)];
-    options.playState = PlayState();
-    return options;
+    return ChoosePictureOptions(m_options.deblock, m_options.deinterlace,
+                                m_options.camFlip[static_cast<std::size_t>(channel)], PlayState());
 }
 
 bool CDriveRecInfo::DecodeChannel(CDriveRecChannel& channel) {

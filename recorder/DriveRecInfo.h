@@ -6,7 +6,7 @@
 #include "codec/CodecJpg.h"
 #include "codec/CodecMpeg4.h"
 #include "codec/G711.h"
-#include "playback/AudioFeed.h"
+#include "recorder/AudioFeed.h"
 #include "recorder/DriveRecAudio.h"
 #include "recorder/DriveRecChannel.h"
 #include "recorder/FrameDecoder.h"
@@ -80,9 +80,9 @@ public:
     // PostLoadFinished on loader; on failure the loader's state is 3 before that. The loader
     // must stay alive until then. False when path is empty.
     bool StartLoadEvent(const std::string& path, ILoadProgress* loader);
-    // normalList: the file-list window's normal paths in list order (the group is formed from
-    // path on, as the list's rows are).
-    bool StartLoadNormal(const std::string& path, std::vector<std::string> normalList,
+    // groupFiles: the files of the normal group from path on, path first, as the file list
+    // groups them; the channel takes them in order until one cannot be read.
+    bool StartLoadNormal(const std::string& path, std::vector<std::string> groupFiles,
                          ILoadProgress* loader);
     // Waits for the loading thread. Must not be called from it.
     void WaitForLoad();
@@ -152,7 +152,7 @@ public:
 private:
     // Loading-thread bodies.
     void LoadEvent(const std::string& path, ILoadProgress* loader);
-    void LoadNormal(const std::string& path, const std::vector<std::string>& normalList,
+    void LoadNormal(const std::string& path, const std::vector<std::string>& groupFiles,
                     ILoadProgress* loader);
     void ResetChannels();
     void FinishLoad(ILoadProgress* loader, bool ok);

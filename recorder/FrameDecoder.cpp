@@ -228,9 +228,7 @@ SaveStillImage(CFrameDecoder& decoder, CCodecJpg& encoder, const CDriveRecChanne
     const FRAMEINFOVIDEO* record = RecordAt(channel, at);
     if (record == nullptr)
         return std::nullopt;
-    PictureOptions options;
-    options.playState = 1;
-    const DecodedFrame picture = decoder.Decode(channel, at, options);
+    const DecodedFrame picture = decoder.Decode(channel, at, PictureOptions{});
     if (picture.Empty())
         return std::nullopt;
     // The block's segments (with the frame header) go into the file.

@@ -7,7 +7,7 @@ namespace trevix {
 inline constexpr int kMsgLoadFinished = 1824;
 
 // Load states of the loading window.
-inline constexpr int kLoadStateRunning = 0;
+inline constexpr int kLoadStateRunning = 1;
 inline constexpr int kLoadStateCancel = 2; // set by the window: the user cancelled
 inline constexpr int kLoadStateFailed = 3; // set by a loader: the recording could not load
 

@@ -6,6 +6,7 @@
 
 #include "recorder/FrameInfo.h"
 #include "recorder/LoadState.h"
+#include "recorder/PlayState.h"
 
 #include <atomic>
 #include <chrono>
@@ -54,7 +55,7 @@ public:
     virtual void ShowFrameStatus(const FrameStatus& status) = 0;
     // Recorder milliseconds of the picture last shown.
     virtual std::int64_t ShownTimeMs() const = 0;
-    virtual int PlayState() const = 0;
+    virtual trevix::PlayState PlayState() const = 0;
     // Moves the play clock (used when reverse play jumps to the key channel's picture).
     virtual void SetPlayPosition(std::int64_t positionMs) = 0;
     // Recorder milliseconds the play clock stands at this moment, between its ticks too; the
@@ -107,10 +108,10 @@ class CBasicPlayStatus : public IPlayStatus {
 public:
     void ShowFrameStatus(const FrameStatus& status) override;
     std::int64_t ShownTimeMs() const override { return shown_.load(); }
-    int PlayState() const override { return state_.load(); }
+    trevix::PlayState PlayState() const override { return state_.load(); }
     void SetPlayPosition(std::int64_t positionMs) override { position_.store(positionMs); }
 
-    void SetPlayState(int state) { state_.store(state); }
+    void SetPlayState(trevix::PlayState state) { state_.store(state); }
     void SetShownTimeMs(std::int64_t ms) { shown_.store(ms); }
     std::int64_t Position() const { return position_.load(); }
     int StatusCount() const { return statusCount_; }
@@ -118,7 +119,7 @@ public:
 
 private:
     std::atomic<std::int64_t> shown_{0};
-    std::atomic<int> state_{1};
+    std::atomic<trevix::PlayState> state_{kPlayStopped};
     std::atomic<std::int64_t> position_{0};
     FrameStatus last_;
     int statusCount_ = 0;

@@ -2,7 +2,7 @@
 
 #include "catalogue/SearchViews.h"
 #include "playback/MgrPlayControl.h"
-#include "playback/PlayState.h"
+#include "recorder/PlayState.h"
 
 namespace trevix {
 

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "app/CommandIds.h"
+#include "playback/PaneLayout.h"
+#include "recorder/PlayState.h"
+#include "recorder/RecordingKind.h"
 
 #include <optional>
 #include <string_view>
@@ -12,14 +15,11 @@ namespace trevix {
 
 enum class TransportCommand;
 
-// The pane panel's layouts.
-enum class PaneLayout { Quad = 1, Single = 2, Thumbnail = 3, Log = 4 };
-
 // The state of the viewer the rules look at.
 struct CommandContext {
-    int loadedKind = 0; // 0 none, 1 event, 2 normal, 3 memo, 4 log
-    int playState = 1;  // PlayState
-    int vendor = 1;     // Vender setting
+    int loadedKind = kLoadedNone;
+    PlayState playState = kPlayStopped;
+    int vendor = 1; // Vender setting
     int currentModel = 21;
     int displaySpeed = 0;
     bool rootPathEmpty = true;

@@ -162,7 +162,7 @@ void CDlgLoading::RunFileDialog(QWidget* parent, CDlgLoading* modeless, int mode
     const auto dialog = std::make_unique<CDlgLoading>(mode, parent);
     dialog->SetCaption(caption);
     dialog->cancel_->setText(Q(Lang("GUI", "Cancel", "Cancel")));
-    handshake.SetState(1);
+    handshake.SetState(kLoadStateRunning);
     dialog->handshake_ = &handshake;
     const bool hidden = mode == kLoadModeEvent || mode == kLoadModeNormal;
     if (modeless != nullptr && hidden)

@@ -9,9 +9,10 @@
 #include "catalogue/ScanLists.h"
 #include "catalogue/SearchListRows.h"
 #include "catalogue/SearchViews.h"
+#include "recorder/RecordingKind.h"
 
 #include "app/ui/Skin.h"
-#include "shell/ui/MainBackPanel.h"
+#include "catalogue/ui/FileListCommands.h"
 
 #include <QString>
 #include <QWidget>

@@ -3,9 +3,9 @@
 #include "app/Lang.h"
 #include "app/ViewerConfig.h"
 #include "app/ui/Skin.h"
-#include "catalogue/SearchViews.h"
 #include "playback/ui/PaneSurfaceGl.h"
 #include "playback/ui/PaneVideo.h"
+#include "recorder/RecordingKind.h"
 
 #include <QAction>
 #include <QMenu>

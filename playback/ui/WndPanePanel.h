@@ -5,7 +5,6 @@
 // panel's layouts and states change on the user-interface thread.
 #pragma once
 
-#include "catalogue/ThumbnailFiller.h"
 #include "playback/MonitorInfo.h"
 #include "playback/PaneDisplayRate.h"
 #include "playback/PaneDrawStats.h"
@@ -13,6 +12,7 @@
 #include "playback/PaneOsd.h"
 #include "playback/PanePanelCommands.h"
 #include "playback/PanePanelLinks.h"
+#include "playback/ThumbnailFiller.h"
 
 #include <QColor>
 #include <QImage>

@@ -6,7 +6,6 @@
 #include "app/ui/UiFonts.h"
 #include "app/ui/ZVButton.h"
 #include "app/ui/ZVListBox.h"
-#include "catalogue/ThumbnailFiller.h"
 #include "catalogue/ui/DlgCheckCrash.h"
 #include "catalogue/ui/DlgLoading.h"
 #include "catalogue/ui/WndSearch.h"
@@ -21,7 +20,9 @@
 #include "platform/CardPath.h"
 #include "platform/MountTable.h"
 #include "platform/TraceLog.h"
+#include "playback/ThumbnailFiller.h"
 #include "playback/ui/WndPanePanel.h"
+#include "recorder/PictureFilterChoice.h"
 #include "recorder/RecorderTime.h"
 #include "shell/ui/PanelMenus.h"
 
@@ -243,11 +244,9 @@ Display* PlaceDisplay(QWidget& panel, const CSkin& skin, const QRect& place, Arg
 // The decoding options of a thumbnail picture of channel.
 PictureOptions ThumbnailOptions(const ViewerConfig& config, int channel) {
     const RecordingOptions recording = RecordingOptions::FromConfig(config);
-    PictureOptions options;
-    options.deblock = recording.deblock;
-    options.deinterlace = recording.deinterlace;
-    options.camFlip = recording.camFlip[static_cast<std::size_t>(std::clamp(channel, 0, 3))];
-    return options;
+    return ChoosePictureOptions(
+        recording.deblock, recording.deinterlace,
+        recording.camFlip[static_cast<std::size_t>(std::clamp(channel, 0, 3))], kPlayStopped);
 }
 
 std::int32_t ClampedSeconds(std::int64_t seconds) {
@@ -403,7 +402,9 @@ public:
         progress_ = std::make_unique<HandshakeLoadProgress>(handshake);
         if (mode == kLoadModeNormal)
             return loading.StartLoadNormal(
-                path, normalPaths_ ? normalPaths_() : std::vector<std::string>{}, progress_.get());
+                path,
+                NormalGroupFrom(path, normalPaths_ ? normalPaths_() : std::vector<std::string>{}),
+                progress_.get());
         return loading.StartLoadEvent(path, progress_.get());
     }
     void DiscardRecording(int index) override {

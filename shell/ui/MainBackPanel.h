@@ -6,6 +6,8 @@
 // the status displays, the play host and the two sound outputs.
 #pragma once
 
+#include "catalogue/ui/FileListCommands.h"
+
 #include "app/ui/Skin.h"
 #include "catalogue/MemoDisplay.h"
 #include "playback/MgrPlayControl.h"
@@ -59,20 +61,6 @@ class IUrlOpener {
 public:
     virtual ~IUrlOpener() = default;
     virtual bool Open(const QUrl& url) = 0;
-};
-
-// The file-list window as the commands reach it.
-class IFileListCommands {
-public:
-    virtual ~IFileListCommands() = default;
-    virtual void ShowList(SearchList list) = 0; // as its tab buttons do
-    virtual void CheckAll() = 0;
-    virtual void UncheckAll() = 0;
-    virtual void Close() = 0; // leaves the loaded state
-    virtual void ShowTabsAndLists() = 0;
-    virtual bool ShowsLoadedList() const = 0;
-    virtual bool LoadedLogListVisible() const = 0;
-    virtual int TickedMemoCount() const = 0;
 };
 
 // A G-sensor graph control (the G-sensor window's and the pane panel's).

@@ -1,4 +1,5 @@
 #include "catalogue/LoadedRecordings.h"
+#include "catalogue/SearchListRows.h"
 #include "tests/catalogue/CatalogueTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,10 @@ std::unique_ptr<CDriveRecInfo> LoadRecording(const std::string& path,
                                              std::vector<std::string> normalList = {}) {
     auto recording = std::make_unique<CDriveRecInfo>();
     CBasicLoadProgress progress;
-    const bool started = normalList.empty()
-                             ? recording->StartLoadEvent(path, &progress)
-                             : recording->StartLoadNormal(path, std::move(normalList), &progress);
+    const bool started =
+        normalList.empty()
+            ? recording->StartLoadEvent(path, &progress)
+            : recording->StartLoadNormal(path, NormalGroupFrom(path, normalList), &progress);
     EXPECT_TRUE(started);
     recording->WaitForLoad();
     EXPECT_NE(progress.LoadState(), kLoadStateFailed) << path;

@@ -1,6 +1,6 @@
 #include "codec/CodecJpg.h"
 #include "codec/PictureBlock.h"
-#include "playback/PictureFilters.h"
+#include "codec/PictureFilters.h"
 #include "tests/codec/CodecTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +13,10 @@ using namespace trevix::test;
 
 namespace {
 
-PictureOptions Options(int camFlip = 0, int deinterlace = 0, int playState = 1) {
+PictureOptions Options(int camFlip = 0, int deinterlace = 0) {
     PictureOptions options;
     options.camFlip = camFlip;
     options.deinterlace = deinterlace;
-    options.playState = playState;
     return options;
 }
 
@@ -127,18 +126,9 @@ TEST(JpegCodec, TallPicturesAreWovenAndDeinterlaced) {
         ASSERT_TRUE(codec.Decode(block, Options(0, mode)));
         EXPECT_EQ(Vector(codec.GetPicture().pixels), expected) << "mode " << mode;
     }
-    // Automatic: image blending at x1, area based interpolation when stopped.
-    Bytes blended(woven.size());
-    Deinterlace(2, 720, woven, blended, 480);
-    ASSERT_TRUE(codec.Decode(block, Options(0, 99, 3)));
-    EXPECT_EQ(Vector(codec.GetPicture().pixels), blended);
-    Bytes area(woven.size());
-    Deinterlace(3, 720, woven, area, 480);
-    ASSERT_TRUE(codec.Decode(block, Options(0, 99, 1)));
-    EXPECT_EQ(Vector(codec.GetPicture().pixels), area);
 
     // 352 lines and fewer are never woven.
-    ASSERT_TRUE(codec.Decode(JpegBlock(360, 288), Options(0, 99)));
+    ASSERT_TRUE(codec.Decode(JpegBlock(360, 288), Options(0, kDeinterlaceAreaBased)));
     EXPECT_GT(Psnr(codec.GetPicture().pixels, SyntheticPicture(360, 288)), 30.0);
 }
 
@@ -205,7 +195,7 @@ TEST(JpegCodec, BadFilesFailTheDecode) {
     // Every cut of the file: a failed decode or a partial picture, never a crash.
     // A failed file must not spoil the next good one.
     for (std::size_t length = 0; length < good.size(); length += 61) {
-        codec.Decode(std::span(good).first(length), Options(3, 99));
+        codec.Decode(std::span(good).first(length), Options(3, kDeinterlaceAreaBased));
         ASSERT_TRUE(codec.Decode(good, Options())) << "after a cut at " << length;
     }
 

@@ -1,6 +1,6 @@
 #include "codec/CodecMpeg4.h"
 #include "codec/PictureBlock.h"
-#include "playback/PictureFilters.h"
+#include "codec/PictureFilters.h"
 #include "tests/codec/CodecTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +44,7 @@ EncodedStream EncodeStream(int width, int height, int count, int quality = 100) 
 
 PictureOptions Plain(int camFlip = 0, int deinterlace = 0) {
     PictureOptions options;
-    options.deblock = false;
-    options.playState = 3; // x1: no deblocking, so the pictures match other decoders
+    options.deblock = false; // so that the pictures match other decoders
     options.camFlip = camFlip;
     options.deinterlace = deinterlace;
     return options;
@@ -108,35 +107,18 @@ TEST(Mpeg4Codec, CamFlipTurnsThePictureExactly) {
     EXPECT_EQ(DecodeFirst(stream.blocks[0], 360, 240, Plain(3)), Mirror(flipped, 360, 240));
 }
 
-TEST(Mpeg4Codec, TallPicturesAreWovenThenDeinterlacedByPlayState) {
+TEST(Mpeg4Codec, TallPicturesAreWovenThenDeinterlacedByTheChosenMode) {
     // The recorder stores the two fields one above the other; weaving interleaves them.
     const EncodedStream stream = EncodeStream(720, 480, 1);
-    const Bytes woven = DecodeFirst(stream.blocks[0], 720, 480, Plain(0, 0));
+    const Bytes woven = DecodeFirst(stream.blocks[0], 720, 480, Plain(0, kDeinterlaceOff));
     Bytes expectedWoven(woven.size());
     ASSERT_TRUE(WeaveFields(720, 480, stream.pictures[0], expectedWoven));
     EXPECT_GT(Psnr(woven, expectedWoven), 30.0);
-
-    Bytes blended(woven.size());
-    Bytes area(woven.size());
-    Deinterlace(2, 720, woven, blended, 480);
-    Deinterlace(3, 720, woven, area, 480);
-    PictureOptions automatic = Plain(0, 99);
-    EXPECT_EQ(DecodeFirst(stream.blocks[0], 720, 480, automatic), blended); // x1 blends
-    automatic.playState = 1;
-    automatic.deblock = false;
-    // Stopped: area based interpolation (and deblocking, which changes the decoded bytes, so
-    // only the filter's choice is compared here through the woven picture of the same decode).
-    CCodecMpeg4 decoder;
-    PictureOptions stoppedPlain = automatic;
-    stoppedPlain.deinterlace = 0;
-    ASSERT_TRUE(decoder.Decode(720, 480, stream.blocks[0], stoppedPlain));
-    const Bytes stoppedWoven = Vector(decoder.GetPicture().pixels);
-    Bytes stoppedArea(woven.size());
-    Deinterlace(3, 720, stoppedWoven, stoppedArea, 480);
-    CCodecMpeg4 second;
-    ASSERT_TRUE(second.Decode(720, 480, stream.blocks[0], automatic));
-    EXPECT_EQ(Vector(second.GetPicture().pixels), stoppedArea);
-    EXPECT_EQ(second.FilterBufferSize(), 720u * 480 * 3);
+    for (const int mode : {kDeinterlaceBlend, kDeinterlaceAreaBased}) {
+        Bytes expected(woven.size());
+        Deinterlace(mode, 720, woven, expected, 480);
+        EXPECT_EQ(DecodeFirst(stream.blocks[0], 720, 480, Plain(0, mode)), expected) << mode;
+    }
 }
 
 TEST(Mpeg4Codec, SingleFieldPicturesGetADoubleSizeFilterBufferAndDouble) {

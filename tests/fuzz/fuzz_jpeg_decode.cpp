@@ -11,8 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     trevix::PictureOptions options;
     options.camFlip = data[0] & 3;
-    options.deinterlace = (data[0] >> 2 & 3) == 3 ? 99 : data[0] >> 2 & 3;
-    options.playState = 1 + (data[0] >> 4) % 13;
+    options.deinterlace = data[0] >> 2 & 3;
     const std::span<const std::uint8_t> block(data + 1, size - 1);
     static trevix::CCodecJpg codec; // the decoder must also survive what earlier inputs did
     if (codec.Decode(block, options)) {

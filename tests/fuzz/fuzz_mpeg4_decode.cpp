@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     trevix::PictureOptions options;
     options.camFlip = data[0] & 3;
-    options.deinterlace = (data[0] >> 2 & 3) == 3 ? 99 : data[0] >> 2 & 3;
-    options.playState = 1 + (data[0] >> 4) % 13;
+    options.deinterlace = data[0] >> 2 & 3;
     options.deblock = (data[0] & 0x80) != 0;
     std::span<const std::uint8_t> rest(data + 1, size - 1);
     // One decoder for the run, as the JPEG target keeps one: loading the codec library and

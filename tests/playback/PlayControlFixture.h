@@ -2,6 +2,7 @@
 // records what it was told, the catalogue holds recordings loaded from generated cards.
 #pragma once
 
+#include "catalogue/SearchListRows.h"
 #include "catalogue/SearchViews.h"
 #include "playback/MgrPlayControl.h"
 #include "recorder/DriveRecInfo.h"
@@ -163,9 +164,10 @@ struct PlayFixture {
     CDriveRecInfo& Load(const std::string& path, std::vector<std::string> normalList = {}) {
         auto recording = std::make_unique<CDriveRecInfo>();
         CBasicLoadProgress progress;
-        const bool started = normalList.empty()
-                                 ? recording->StartLoadEvent(path, &progress)
-                                 : recording->StartLoadNormal(path, normalList, &progress);
+        const bool started =
+            normalList.empty()
+                ? recording->StartLoadEvent(path, &progress)
+                : recording->StartLoadNormal(path, NormalGroupFrom(path, normalList), &progress);
         EXPECT_TRUE(started);
         recording->WaitForLoad();
         EXPECT_NE(progress.LoadState(), kLoadStateFailed) << path;

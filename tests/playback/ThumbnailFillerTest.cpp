@@ -1,6 +1,6 @@
 // The thumbnail filler on generated cards: MPEG-4 and JPEG channels, fewer earlier pictures
 // than half the panes, walks across file boundaries and the channel's end.
-#include "catalogue/ThumbnailFiller.h"
+#include "playback/ThumbnailFiller.h"
 
 #include "codec/PictureBlock.h"
 #include "tests/support/TempDir.h"

@@ -1,3 +1,4 @@
+#include "catalogue/SearchListRows.h"
 #include "tests/recorder/DriveRecInfoTestSupport.h"
 
 #include "recorder/CardLayout.h"
@@ -70,7 +71,8 @@ TEST_F(TimelineTest, NormalLoadJoinsTheRowsFilesAndMatchesOtherCamerasBySerial) 
     // Starting from the middle file takes the rest of the row only.
     CBasicLoadProgress again;
     CDriveRecInfo middle;
-    ASSERT_TRUE(middle.StartLoadNormal(VideoPath(1, 2), NormalList(2), &again));
+    ASSERT_TRUE(middle.StartLoadNormal(VideoPath(1, 2),
+                                       NormalGroupFrom(VideoPath(1, 2), NormalList(2)), &again));
     middle.WaitForLoad();
     EXPECT_EQ(middle.m_arrChannels[2].m_arrFiles.size(), 2u);
     EXPECT_EQ(middle.m_nKeyChannel, 2);

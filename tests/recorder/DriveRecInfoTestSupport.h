@@ -2,6 +2,7 @@
 // card generator and loads one of its recordings.
 #pragma once
 
+#include "catalogue/SearchListRows.h"
 #include "recorder/DriveRecInfo.h"
 
 #include "tests/support/TempDir.h"
@@ -101,7 +102,8 @@ protected:
         ASSERT_EQ(loader_.CompletionCount(), 1);
     }
     void LoadNormal(const std::string& path, int channel) {
-        ASSERT_TRUE(recording_.StartLoadNormal(path, NormalList(channel), &loader_));
+        ASSERT_TRUE(
+            recording_.StartLoadNormal(path, NormalGroupFrom(path, NormalList(channel)), &loader_));
         recording_.WaitForLoad();
         ASSERT_EQ(loader_.CompletionCount(), 1);
     }

@@ -7,7 +7,7 @@
 #include "catalogue/ui/DlgLoading.h"
 #include "catalogue/ui/ListEvent.h"
 #include "catalogue/ui/WndSearch.h"
-#include "playback/PlayState.h"
+#include "recorder/PlayState.h"
 #include "recorder/RecorderTime.h"
 #include "tests/support/PulseTestSupport.h"
 #include "tests/ui/MainPanelInFrame.h"

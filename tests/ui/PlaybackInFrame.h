@@ -4,9 +4,9 @@
 #pragma once
 
 #include "catalogue/ui/WndSearch.h"
-#include "playback/PlayState.h"
 #include "playback/ui/PaneVideo.h"
 #include "playback/ui/WndPanePanel.h"
+#include "recorder/PlayState.h"
 #include "recorder/RecorderTime.h"
 #include "tests/support/PulseTestSupport.h"
 #include "tests/ui/MainPanelInFrame.h"

@@ -5,6 +5,7 @@
 #include "codec/CodecJpg.h"
 #include "codec/CodecMpeg4.h"
 #include "codec/PictureBlock.h"
+#include "recorder/PictureFilterChoice.h"
 #include "tools/trevix-tool/Command.h"
 #include "tools/trevix-tool/JsonWriter.h"
 
@@ -75,10 +76,7 @@ int RunDecode(std::span<const std::string> args) {
     const std::span<const std::uint8_t> block =
         std::span(bytes).first(FirstBlockLength(std::span(bytes)));
 
-    PictureOptions options;
-    options.camFlip = *camFlip;
-    options.deinterlace = *deinterlace;
-    options.playState = *state;
+    const PictureOptions options = ChoosePictureOptions(false, *deinterlace, *camFlip, *state);
 
     CCodecJpg jpeg;
     CCodecMpeg4 mpeg4;

@@ -1,6 +1,7 @@
 // trevix-tool play ROOT PATH --kind event|normal [--state S] [--from SECONDS] [--seconds N]
 // [--tick MS] [--step next|prev --count N]: loads the recording of PATH and plays it with the
 // play control on simulated time, printing one JSON line per tick (or per frame step).
+#include "catalogue/SearchListRows.h"
 #include "catalogue/SearchViews.h"
 #include "playback/MgrPlayControl.h"
 #include "recorder/CardLayout.h"
@@ -156,7 +157,9 @@ int RunPlay(std::span<const std::string> args) {
         kind == kLoadedEvent
             ? recording.StartLoadEvent(words[1], &progress)
             : recording.StartLoadNormal(
-                  words[1], NormalListOfChannel(RecorderRoot(words[0]), words[1]), &progress);
+                  words[1],
+                  NormalGroupFrom(words[1], NormalListOfChannel(RecorderRoot(words[0]), words[1])),
+                  &progress);
     recording.WaitForLoad();
     if (!started || progress.LoadState() == kLoadStateFailed) {
         std::fprintf(stderr, "trevix-tool play: %s cannot be loaded\n", words[1].c_str());

@@ -4,6 +4,7 @@
 // JSON line for the load and one per step: per channel the current file, frame, picture time
 // and whether a picture was decoded and handed to the pane, and the second of audio that
 // would be fed for the shown time.
+#include "catalogue/SearchListRows.h"
 #include "recorder/CardLayout.h"
 #include "recorder/DriveRecInfo.h"
 #include "tools/trevix-tool/Command.h"
@@ -71,7 +72,8 @@ int RunTimeline(std::span<const std::string> args) {
     if (kind == "event")
         recording.StartLoadEvent(path, &loader);
     else
-        recording.StartLoadNormal(path, NormalListOfChannel(root, path), &loader);
+        recording.StartLoadNormal(path, NormalGroupFrom(path, NormalListOfChannel(root, path)),
+                                  &loader);
     recording.WaitForLoad();
     const bool loaded = loader.LoadState() != kLoadStateFailed;
     {

@@ -1,7 +1,6 @@
 // Line filters for 24-bit BGR pictures (rows of width * 3 bytes, top row first): weaving of the
 // two fields that tall MPEG-4 and JPEG pictures store one above the other, the deinterlacing
-// modes, line doubling of single-field pictures, and the rules that pick the deinterlacing mode
-// and the deblocking switch by the play state.
+// modes and line doubling of single-field pictures.
 //
 // Each filter checks that the buffers hold the picture and returns false (writing nothing)
 // when they do not or when a size is not positive. Source and destination must not overlap.
@@ -24,12 +23,8 @@ inline constexpr int kInterlacedMinHeight = 480;
 bool WeaveFields(int width, int height, std::span<const std::uint8_t> source,
                  std::span<std::uint8_t> destination);
 
-// Mode 99 becomes 2 (image blending) for play states 3, 4, 7 and 13 and 3 (area based
-// interpolation) for every other state; other modes stay as they are.
-int ResolveDeinterlaceMode(int mode, int playState);
-
-// Deinterlaces a woven picture. Mode 0 and unknown modes copy; 1 field drop, 2 image blending,
-// 3 area based interpolation, 99 automatic by playState. All arithmetic is per byte.
+// Deinterlaces a woven picture by one of the modes of DecodedFrame.h; an unknown mode copies.
+// All arithmetic is per byte.
 //
 // Mode 3 computes, per pixel of row y, comb(y) = T(B) + 6 T(G) + 3 T(R) with
 // T = (b - c)(a - c) - floor((a - b)^2 * 625 / 4096) from the byte above (a), the byte itself (c)
@@ -38,16 +33,12 @@ int ResolveDeinterlaceMode(int mode, int playState);
 // replaced by the average of the pixels above and below when
 // comb(y - 1) + 2 comb(y) + comb(y + 1) > 2916.
 bool Deinterlace(int mode, int width, std::span<const std::uint8_t> source,
-                 std::span<std::uint8_t> destination, int height, int playState = 1);
+                 std::span<std::uint8_t> destination, int height);
 
 // A single-field picture of height rows to 2 * height rows: row 2i = source row i, row 2i + 1 =
 // average of source rows i and i + 1, the last row a copy of the last source row.
 bool DoubleLines(int width, int height, std::span<const std::uint8_t> source,
                  std::span<std::uint8_t> destination);
-
-// MPEG-4 deblocking is requested when the "Deblock" setting is on, or when the play state is
-// neither 3 (x1), 7 (x16) nor 13 (reverse x16).
-bool DeblockingWanted(bool deblockSetting, int playState);
 
 // A single-field picture is less than half as high as it is wide.
 inline bool IsSingleField(int width, int height) {
@@ -65,7 +56,7 @@ public:
     std::span<std::uint8_t> Prepare(int width, int height);
 
     // Marks the decoded picture valid; weaves a tall picture and deinterlaces it by the mode.
-    void Finish(int deinterlaceMode, int playState);
+    void Finish(int deinterlaceMode);
 
     // The picture to show after Finish, empty before it or after Prepare.
     DecodedFrame Picture() const;

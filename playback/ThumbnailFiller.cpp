@@ -1,4 +1,4 @@
-#include "catalogue/ThumbnailFiller.h"
+#include "playback/ThumbnailFiller.h"
 
 #include "recorder/CardLayout.h"
 

@@ -1,4 +1,4 @@
-#include "playback/PictureFilters.h"
+#include "codec/PictureFilters.h"
 
 #include <gtest/gtest.h>
 
@@ -149,23 +149,13 @@ TEST(AreaInterpolation, MatchesThePerPixelRuleOnRandomPictures) {
     }
 }
 
-TEST(Deinterlace, ModeZeroAndUnknownModesCopyAndAutomaticFollowsPlayState) {
+TEST(Deinterlace, ModeZeroAndUnknownModesCopy) {
     const Bytes src = RandomPicture(4, 6, 1);
-    for (const int mode : {0, 4, 98, -1}) {
+    for (const int mode : {0, 4, 98, 99, -1}) {
         Bytes out(src.size());
         ASSERT_TRUE(Deinterlace(mode, 4, src, out, 6));
         EXPECT_EQ(out, src) << mode;
     }
-    for (const int state : {3, 4, 7, 13})
-        EXPECT_EQ(ResolveDeinterlaceMode(99, state), 2) << state;
-    for (const int state : {1, 2, 5, 6, 8, 9, 10, 11, 12})
-        EXPECT_EQ(ResolveDeinterlaceMode(99, state), 3) << state;
-    EXPECT_EQ(ResolveDeinterlaceMode(1, 3), 1);
-
-    Bytes automatic(src.size()), blended(src.size());
-    Deinterlace(99, 4, src, automatic, 6, 4);
-    Deinterlace(2, 4, src, blended, 6);
-    EXPECT_EQ(automatic, blended);
 }
 
 TEST(DoubleLines, InsertsAveragedRowsAndRepeatsTheLast) {
@@ -189,13 +179,6 @@ TEST(PictureFilters, RefuseBuffersTooSmallOrSizesNotPositive) {
     EXPECT_TRUE(DoubleLines(4, 2, src, dst));
 }
 
-TEST(Deblocking, OnBySettingOrExceptAtNormalAndFastestSpeeds) {
-    for (int state = 1; state <= 13; ++state) {
-        EXPECT_TRUE(DeblockingWanted(true, state));
-        EXPECT_EQ(DeblockingWanted(false, state), state != 3 && state != 7 && state != 13) << state;
-    }
-}
-
 TEST(FilteredPicture, BuffersFollowThePictureKind) {
     FilteredPicture picture;
     picture.Prepare(720, 240);
@@ -205,7 +188,7 @@ TEST(FilteredPicture, BuffersFollowThePictureKind) {
     EXPECT_EQ(picture.FilterBufferSize(), 720u * 480 * 3);
     picture.Prepare(360, 240);
     EXPECT_EQ(picture.FilterBufferSize(), 0u);
-    picture.Finish(99, 1);
+    picture.Finish(kDeinterlaceAreaBased);
     EXPECT_EQ(picture.DoubledPicture().height, 240); // not a single field
     EXPECT_TRUE(picture.Prepare(0, 10).empty());
 }

@@ -1,4 +1,4 @@
-#include "playback/PictureFilters.h"
+#include "codec/PictureFilters.h"
 
 #include <cstring>
 
@@ -174,26 +174,19 @@ bool WeaveFields(int width, int height, std::span<const std::uint8_t> source,
     return true;
 }
 
-int ResolveDeinterlaceMode(int mode, int playState) {
-    if (mode != 99)
-        return mode;
-    const bool moving = playState == 3 || playState == 4 || playState == 7 || playState == 13;
-    return moving ? 2 : 3;
-}
-
 bool Deinterlace(int mode, int width, std::span<const std::uint8_t> source,
-                 std::span<std::uint8_t> destination, int height, int playState) {
+                 std::span<std::uint8_t> destination, int height) {
     if (!Fits(width, height, 1, source.size()) || !Fits(width, height, 1, destination.size()))
         return false;
     const std::size_t stride = static_cast<std::size_t>(width) * 3;
-    switch (ResolveDeinterlaceMode(mode, playState)) {
-    case 1:
+    switch (mode) {
+    case kDeinterlaceFieldDrop:
         FieldDrop(stride, height, source.data(), destination.data());
         break;
-    case 2:
+    case kDeinterlaceBlend:
         ImageBlend(stride, height, source.data(), destination.data());
         break;
-    case 3:
+    case kDeinterlaceAreaBased:
         AreaInterpolation(width, height, source.data()).Run(destination.data());
         break;
     default:
@@ -218,10 +211,6 @@ bool DoubleLines(int width, int height, std::span<const std::uint8_t> source,
             std::memcpy(out + stride, row, stride);
     }
     return true;
-}
-
-bool DeblockingWanted(bool deblockSetting, int playState) {
-    return deblockSetting || (playState != 3 && playState != 7 && playState != 13);
 }
 
 std::size_t FilteredPicture::PictureBytes() const {
@@ -251,17 +240,17 @@ std::span<std::uint8_t> FilteredPicture::Prepare(int width, int height) {
     return picture_;
 }
 
-void FilteredPicture::Finish(int deinterlaceMode, int playState) {
+void FilteredPicture::Finish(int deinterlaceMode) {
     if (picture_.empty())
         return;
     valid_ = true;
     if (height_ < kInterlacedMinHeight)
         return;
     WeaveFields(width_, height_, picture_, filter_);
-    if (ResolveDeinterlaceMode(deinterlaceMode, playState) == 0)
+    if (deinterlaceMode == kDeinterlaceOff)
         shownFromFilter_ = true;
     else
-        Deinterlace(deinterlaceMode, width_, filter_, picture_, height_, playState);
+        Deinterlace(deinterlaceMode, width_, filter_, picture_, height_);
 }
 
 DecodedFrame FilteredPicture::Picture() const {
