@@ -260,8 +260,8 @@ protected:
         PanelServices services{&messages_, &folders_, &urls_, &skinMessages_};
         panel_ = std::make_unique<CMainBackPanel>(*host_, services);
         host_->playControl = std::make_unique<CMgrPlayControl>(
-            host_->clock, host_->videoTimer, host_->logTimer, host_->recordings,
-            host_->playHost, panel_->PlayViews());
+            host_->clock, host_->videoTimer, host_->logTimer, host_->recordings, host_->playHost,
+            panel_->PlayViews());
         host_->playControl->SetVendor(vendor);
         panel_->SetFileListWindow(nullptr, &fileList_);
         panel_->SetPanePanel(nullptr, &panes_);
