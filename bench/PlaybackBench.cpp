@@ -50,17 +50,6 @@ private:
     CDriveRecInfo& recording_;
 };
 
-class BenchHost final : public IPlayHost {
-public:
-    int LoadedKind() const override { return kLoadedEvent; }
-    bool IsThumbnailLayout() const override { return false; }
-    bool IsSingleLayout() const override { return false; }
-    bool IsPanelEnlarged() const override { return false; }
-    void SelectListRow(int, int) override {}
-    void UpdatePanesForSample(int) override {}
-    std::string SelectedMemoPicture() const override { return {}; }
-};
-
 void BM_PlaybackTickFourChannels720x480(benchmark::State& state) {
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / "trevix-playback-bench";
@@ -81,7 +70,7 @@ void BM_PlaybackTickFourChannels720x480(benchmark::State& state) {
     CSimulatedPlayClock clock;
     CManualPlayTimer videoTimer, logTimer;
     BenchCatalogue catalogue(recording);
-    BenchHost host;
+    NullPlayHost host(kLoadedEvent);
     CMgrPlayControl control(clock, videoTimer, logTimer, catalogue, host);
     recording.SetViews(RecordingViews{&control, nullptr, nullptr});
 
@@ -90,7 +79,7 @@ void BM_PlaybackTickFourChannels720x480(benchmark::State& state) {
     for (auto _ : state) {
         if (!control.TimerActive()) {
             state.PauseTiming();
-            recording.GotoTime(recording.m_llBegin, true, true);
+            recording.GotoTime(recording.BeginMs(), true, true);
             control.CmdPlay();
             state.ResumeTiming();
         }

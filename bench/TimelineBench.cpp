@@ -21,8 +21,9 @@ public:
                   ("trevix-timeline-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_);
         const std::int64_t start = ToRecorderMs(SYSTEMTIME{2024, 5, 5, 17, 9, 0, 0, 0});
-        for (int channel = 0; channel < 4; ++channel) {
-            auto& recorded = recording.m_arrChannels[static_cast<std::size_t>(channel)];
+        RecordingContent content;
+        for (CDriveRecChannel& recorded : content.channels) {
+            const int channel = recorded.m_nChannel;
             for (int minute = 0; minute < 60; ++minute) {
                 const std::string title = std::to_string(channel) + "_" + std::to_string(minute);
                 std::ofstream((folder_ / (title + ".vdd")).string()).put('\0');
@@ -33,16 +34,16 @@ public:
                     FRAMEINFOVIDEO frame;
                     frame.stTime = FromRecorderMs(start + minute * 60000 + i * 1000 / 30);
                     frame.byType = i % 30 == 0 ? kFrameTypeIntra : kFrameTypePredicted;
-                    file.m_pFrames.push_back(frame);
+                    file.AddRecord(frame);
                 }
-                file.m_nFrameCount = static_cast<int>(file.m_pFrames.size());
                 recorded.m_arrFiles.push_back(std::move(file));
             }
         }
-        recording.m_nMode = kRecordingModeNormal;
-        recording.m_nVideoKind = kVideoKindMpeg4;
-        recording.m_llBegin = start;
-        recording.m_llEnd = start + 3600000 - 34;
+        content.mode = kRecordingModeNormal;
+        content.videoKind = kVideoKindMpeg4;
+        content.beginMs = start;
+        content.endMs = start + 3600000 - 34;
+        recording.Adopt(std::move(content));
         recording.SetViews({&status, nullptr, nullptr});
     }
     ~OneHourRecording() {
@@ -60,8 +61,8 @@ private:
 void BM_GotoTimeOneHourNormal(benchmark::State& state) {
     static OneHourRecording hour;
     std::mt19937_64 random(7);
-    std::uniform_int_distribution<std::int64_t> at(hour.recording.m_llBegin,
-                                                   hour.recording.m_llEnd);
+    std::uniform_int_distribution<std::int64_t> at(hour.recording.BeginMs(),
+                                                   hour.recording.EndMs());
     for (auto _ : state)
         benchmark::DoNotOptimize(hour.recording.GotoTime(at(random)));
 }

@@ -140,7 +140,7 @@ TabPlan PlanTab(SearchList tab, bool memoTabVisible, bool tabListVisible, int lo
 std::vector<RecordingEventLine> RecordingEventLines(std::span<const CInfoVdxFile> keyFiles) {
     std::vector<RecordingEventLine> lines;
     for (const CInfoVdxFile& file : keyFiles) {
-        const std::vector<FRAMEINFOVIDEO>& frames = file.m_pFrames;
+        const std::span<const FRAMEINFOVIDEO> frames = file.Records();
         for (std::size_t k = 1; k < frames.size(); ++k) {
             const FRAMEINFOVIDEO& first = frames[k - 1];
             const FRAMEINFOVIDEO& second = frames[k];

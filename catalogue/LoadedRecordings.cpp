@@ -52,11 +52,7 @@ void CLoadedRecordings::ShowSelected(int index, int loadedKind) {
     CDriveRecInfo* recording = At(index);
     if (recording == nullptr || recording->IsLoading())
         return;
-    const int key = recording->m_nKeyChannel;
-    if (recording->m_nMode == kRecordingModeEvent && key >= 0 &&
-        key < static_cast<int>(recording->m_arrChannels.size()))
-        recording->m_arrChannels[static_cast<std::size_t>(key)].OpenFile(0);
-    recording->GotoTime(recording->m_llBegin, true, true);
+    recording->GotoBegin();
     if (showSelected_)
         showSelected_(index, loadedKind);
 }

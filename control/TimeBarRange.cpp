@@ -86,7 +86,7 @@ std::vector<std::int32_t> EventTriggerMarks(std::span<const CInfoVdxFile> keyCha
     std::vector<std::int32_t> marks;
     bool previousWasTrigger = false;
     for (const CInfoVdxFile& file : keyChannelFiles) {
-        for (const FRAMEINFOVIDEO& frame : file.m_pFrames) {
+        for (const FRAMEINFOVIDEO& frame : file.Records()) {
             const bool trigger = frame.byPhase == kPhaseTrigger;
             if (trigger && !previousWasTrigger) {
                 const std::int32_t second =
@@ -104,11 +104,12 @@ std::vector<SlideSpan> RecordedFileSpans(std::span<const CInfoVdxFile> reference
                                          std::int64_t startMs) {
     std::vector<SlideSpan> spans;
     for (const CInfoVdxFile& file : referenceChannelFiles) {
-        if (file.m_pFrames.empty())
+        const auto records = file.Records();
+        if (records.empty())
             continue;
         spans.push_back(
-            SlideSpan{WholeSecondsBetween(startMs, ToRecorderMs(file.m_pFrames.front().stTime)),
-                      WholeSecondsBetween(startMs, ToRecorderMs(file.m_pFrames.back().stTime))});
+            SlideSpan{WholeSecondsBetween(startMs, ToRecorderMs(records.front().stTime)),
+                      WholeSecondsBetween(startMs, ToRecorderMs(records.back().stTime))});
     }
     return spans;
 }

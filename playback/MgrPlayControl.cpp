@@ -38,10 +38,10 @@ void SplitDegrees(double value, std::uint16_t& degrees, std::uint16_t& minutes, 
 }
 
 const FRAMEINFOVIDEO* ReferenceFrame(const CDriveRecInfo& recording) {
-    const int key = recording.m_nKeyChannel;
-    if (key < 0 || key >= static_cast<int>(recording.m_arrChannels.size()))
+    const int key = recording.KeyChannel();
+    if (key < 0 || key >= static_cast<int>(recording.Channels().size()))
         return nullptr;
-    return recording.m_arrChannels[static_cast<std::size_t>(key)].CurrentFrame();
+    return recording.Channel(key).CurrentFrame();
 }
 
 } // namespace
@@ -254,7 +254,7 @@ void CMgrPlayControl::CmdNextFrame() {
 
 int CMgrPlayControl::CurrentPeriodMs() const {
     const CDriveRecInfo* recording = m_catalogue.Recording(m_catalogue.CurrentRecording());
-    const bool tableA = recording == nullptr || recording->m_nVideoKind == kVideoKindMpeg4;
+    const bool tableA = recording == nullptr || recording->VideoKind() == kVideoKindMpeg4;
     return VideoTimerPeriodMs(m_state.load(), tableA);
 }
 
@@ -509,9 +509,9 @@ void CMgrPlayControl::GotoRecordingFrame(int recordingIndex, int channel, int fi
     }
     CDriveRecInfo* recording = m_catalogue.Recording(recordingIndex);
     if (recording == nullptr || channel < 0 ||
-        channel >= static_cast<int>(recording->m_arrChannels.size()))
+        channel >= static_cast<int>(recording->Channels().size()))
         return;
-    const CDriveRecChannel& cameras = recording->m_arrChannels[static_cast<std::size_t>(channel)];
+    const CDriveRecChannel& cameras = recording->Channel(channel);
     if (file < 0 || file >= static_cast<int>(cameras.m_arrFiles.size()))
         return;
     const FRAMEINFOVIDEO* target =
@@ -534,7 +534,7 @@ void CMgrPlayControl::GotoVideo(int driveIdx, int frameIdx) {
         if (driveIdx < 0 || driveIdx >= m_catalogue.RecordingCount())
             return;
         const CDriveRecInfo* recording = m_catalogue.Recording(driveIdx);
-        const int key = recording != nullptr ? recording->m_nKeyChannel : 0;
+        const int key = recording != nullptr ? recording->KeyChannel() : 0;
         GotoRecordingFrame(driveIdx, key, 0, frameIdx < 0 ? -1 : frameIdx);
     } else if (kind == kLoadedNormal) {
         Stop();
@@ -638,7 +638,7 @@ void CMgrPlayControl::ShowFrameStatus(const FrameStatus& status) {
     if (displays != nullptr && !m_host.IsSingleLayout())
         displays->ShowGValues(gX, gY, gZ - 1.0f);
     if (kind == kLoadedNormal && recording != nullptr && displays != nullptr)
-        displays->ShowTimeSlider((timeMs - recording->m_llBegin) / 1000);
+        displays->ShowTimeSlider((timeMs - recording->BeginMs()) / 1000);
 
     const int state = m_state.load();
     const bool slowState = state == kPlayHalf || state == kPlayNormal ||

@@ -8,6 +8,7 @@
 #include "recorder/RecordingKind.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,6 +80,25 @@ public:
     virtual void UpdatePanesForSample(int index) = 0;
     // The picture file (.jpg) of the selected memo; empty when none is selected.
     virtual std::string SelectedMemoPicture() const = 0;
+};
+
+// A play host without panes or lists, for runs without windows (the command-line tool,
+// benchmarks) and for a panel that provides none: it answers only the loaded kind.
+class NullPlayHost final : public IPlayHost {
+public:
+    explicit NullPlayHost(int loadedKind) : loadedKind_([loadedKind] { return loadedKind; }) {}
+    // The kind asked anew each time (it follows the application's loads).
+    explicit NullPlayHost(std::function<int()> loadedKind) : loadedKind_(std::move(loadedKind)) {}
+    int LoadedKind() const override { return loadedKind_(); }
+    bool IsThumbnailLayout() const override { return false; }
+    bool IsSingleLayout() const override { return false; }
+    bool IsPanelEnlarged() const override { return false; }
+    void SelectListRow(int, int) override {}
+    void UpdatePanesForSample(int) override {}
+    std::string SelectedMemoPicture() const override { return {}; }
+
+private:
+    std::function<int()> loadedKind_;
 };
 
 // The recording's sound output used at x1.

@@ -13,7 +13,7 @@ const CInfoVdxFile& FileAt(const CDriveRecChannel& channel, int file) {
 }
 
 const FRAMEINFOVIDEO& RecordOf(const CDriveRecChannel& channel, FramePosition at) {
-    return FileAt(channel, at.file).m_pFrames[static_cast<std::size_t>(at.frame)];
+    return FileAt(channel, at.file).Records()[static_cast<std::size_t>(at.frame)];
 }
 
 } // namespace

@@ -1,80 +1,44 @@
 // One loaded recording: four camera channels and the sound track on one time line. Loading runs
 // on a thread of its own; stepping, decoding and handing pictures to the panes run on the
-// thread of the play control, FeedAudio on the sound output's thread.
+// thread of the play control, FeedAudio on the sound output's thread. The work is done by its
+// parts (loader, stepper, pane hand-off, sound feed); this object owns them and their shared
+// content, and hands the content out read-only.
 #pragma once
 
-#include "codec/CodecJpg.h"
-#include "codec/CodecMpeg4.h"
-#include "codec/G711.h"
 #include "recorder/AudioFeed.h"
-#include "recorder/DriveRecAudio.h"
-#include "recorder/DriveRecChannel.h"
-#include "recorder/FrameDecoder.h"
-#include "recorder/PaneFrame.h"
+#include "recorder/PaneHandOff.h"
+#include "recorder/PlayStatusLink.h"
+#include "recorder/RecordingContent.h"
+#include "recorder/RecordingLoader.h"
+#include "recorder/RecordingOptions.h"
+#include "recorder/RecordingStepper.h"
 #include "recorder/RecordingViews.h"
+#include "recorder/SoundFeed.h"
 
 #include <array>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace trevix {
 
-class ViewerConfig;
-
-inline constexpr int kRecordingModeEvent = 1;
-inline constexpr int kRecordingModeNormal = 2;
-
-inline constexpr int kStillImageQuality = 90;
-
-inline constexpr int kVideoKindJpeg = 1;
-inline constexpr int kVideoKindMpeg4 = 2;
-
-// Window around the title time of an event marker (.edx) whose normal pictures are loaded.
-inline constexpr std::int64_t kMarkerWindowBeforeMs = 15000;
-inline constexpr std::int64_t kMarkerWindowAfterMs = 5000;
-
-// Decoder settings, set by the owner (the viewer passes its configuration, tests their own).
-struct RecordingOptions {
-    bool deblock = false;
-    int deinterlace = 99;
-    std::array<int, 4> camFlip{};
-    int mapType = 4;
-    std::string mpeg4Library = kXvidLibraryFile;
-
-    // Deblock, DeInterlace, CamFlip1..4 and MapType of the viewer's configuration.
-    static RecordingOptions FromConfig();
-    static RecordingOptions FromConfig(const ViewerConfig& config);
-};
-
-// The windows a recording reaches; none is owned, any may be null.
-struct RecordingViews {
-    IPlayStatus* status = nullptr;
-    IPaneView* panes = nullptr;
-    IRecordingNotices* notices = nullptr;
-};
-
-class CDriveRecInfo : public IAudioFeed, private IChannelFileNotice {
+class CDriveRecInfo : public IAudioFeed {
 public:
+    using ChannelShow = trevix::ChannelShow;
+
     explicit CDriveRecInfo(RecordingOptions options = {});
     // Waits for a running loading thread (cancel it through the loader's state first).
-    ~CDriveRecInfo() override;
+    ~CDriveRecInfo() override = default;
     CDriveRecInfo(const CDriveRecInfo&) = delete;
     CDriveRecInfo& operator=(const CDriveRecInfo&) = delete;
 
     void SetOptions(RecordingOptions options);
     void SetViews(const RecordingViews& views);
     // The recording's index in the loaded list (carried in every PaneFrame).
-    void SetRecordingIndex(int index) { m_nRecordingIndex = index; }
+    void SetRecordingIndex(int index) { m_panes.SetRecordingIndex(index); }
 
     // Start the loading thread (a previous one is waited for first). The thread ends with one
     // PostLoadFinished on loader; on failure the loader's state is 3 before that. The loader
@@ -85,13 +49,17 @@ public:
     bool StartLoadNormal(const std::string& path, std::vector<std::string> groupFiles,
                          ILoadProgress* loader);
     // Waits for the loading thread. Must not be called from it.
-    void WaitForLoad();
-    bool IsLoading() const { return m_bLoading.load(); }
+    void WaitForLoad() { m_loader.Wait(); }
+    bool IsLoading() const { return m_loader.IsLoading(); }
+    // Takes a recording put together elsewhere (benchmarks and tests build one by hand).
+    void Adopt(RecordingContent content);
 
     // Put every channel on its picture for timeMs and show it. showStatus reports the shown
     // picture to the play control; useReference lets it take the reference channel's
     // telemetry. False when no channel has a picture for that time.
     bool GotoTime(std::int64_t timeMs, bool showStatus = true, bool useReference = true);
+    // GotoTime of the beginning, with the key channel of an event recording on its first file.
+    bool GotoBegin();
     // One picture forward or back on every channel (predicted MPEG-4 pictures included; the
     // frame decoder replays a group once for the steps back through it).
     bool StepNextFrame();
@@ -100,6 +68,9 @@ public:
     // beginning of the recording.
     bool StepForwardTo(int playState, std::int64_t positionMs);
     bool StepBackwardTo(std::int64_t positionMs);
+    // Moves one channel alone to its first key picture after timeMs, out of step with the
+    // others (as a channel that ran ahead of the clock stands).
+    bool MoveChannelToKeyPictureAfter(int channel, std::int64_t timeMs);
     // Decode and hand to the panes the current picture of every channel that changed.
     void DecodeCurrentFrames();
     // After the key channel moved to another file: every pane gets its channel's picture
@@ -118,113 +89,45 @@ public:
     // no sound for that second.
     AudioFeedResult FeedAudio(std::chrono::milliseconds lead) override;
     // Makes current the audio block that holds timeMs; the next second fed is placed anew.
-    bool SeekAudio(std::int64_t timeMs);
+    bool SeekAudio(std::int64_t timeMs) { return m_sound.Seek(timeMs); }
     // Time of the first block of the last second FeedAudio returned.
-    std::optional<std::int64_t> LastFedAudioTime() const;
+    std::optional<std::int64_t> LastFedAudioTime() const { return m_sound.LastFedTime(); }
 
     // Closes every channel's data file; no channel has a current file afterwards.
     void CloseChannelFiles();
     // Set after every decode pass; cleared at its start.
-    bool WaitPicturesReady(std::chrono::milliseconds timeout) const;
-    bool PicturesReady() const;
-
+    bool WaitPicturesReady(std::chrono::milliseconds timeout) const {
+        return m_panes.WaitPicturesReady(timeout);
+    }
+    bool PicturesReady() const { return m_panes.PicturesReady(); }
     // What the last decode pass did for a channel (for the tool and the tests).
-    struct ChannelShow {
-        bool handedPicture = false; // a decoded picture went to the pane
-        bool cleared = false;       // the pane was emptied
-        std::int64_t pictureMs = 0; // time of the picture handed to the pane
-    };
-    const ChannelShow& LastShow(int channel) const;
+    const ChannelShow& LastShow(int channel) const { return m_panes.LastShow(channel); }
 
-    SYSTEMTIME m_stBegin;
-    SYSTEMTIME m_stEnd;
-    std::string m_strFirstTitle;
-    std::string m_strLastTitle;
-    std::int64_t m_llBegin = 0;
-    std::int64_t m_llEnd = 0;
-    int m_nVideoKind = kVideoKindJpeg;
-    int m_nMode = kRecordingModeEvent;
-    int m_nKeyChannel = 0;
-    std::array<CDriveRecChannel, 4> m_arrChannels;
-    CDriveRecAudio m_audio;
-    std::string m_strPath;
+    // The loaded content.
+    const SYSTEMTIME& BeginTime() const { return m_content.begin; }
+    const SYSTEMTIME& EndTime() const { return m_content.end; }
+    std::int64_t BeginMs() const { return m_content.beginMs; }
+    std::int64_t EndMs() const { return m_content.endMs; }
+    const std::string& FirstTitle() const { return m_content.firstTitle; }
+    const std::string& LastTitle() const { return m_content.lastTitle; }
+    int VideoKind() const { return m_content.videoKind; }
+    int Mode() const { return m_content.mode; }
+    int KeyChannel() const { return m_content.keyChannel; }
+    const std::array<CDriveRecChannel, 4>& Channels() const { return m_content.channels; }
+    // channel 0-3.
+    const CDriveRecChannel& Channel(int channel) const { return m_content.Channel(channel); }
+    const CDriveRecAudio& Audio() const { return m_sound.Track(); }
+    const std::string& Path() const { return m_content.path; }
 
 private:
-    // Loading-thread bodies.
-    void LoadEvent(const std::string& path, ILoadProgress* loader);
-    void LoadNormal(const std::string& path, const std::vector<std::string>& groupFiles,
-                    ILoadProgress* loader);
-    void ResetChannels();
-    void FinishLoad(ILoadProgress* loader, bool ok);
-    void TakeKeySpan();
-    void ComputeVideoKind();
-    void JoinLoader();
-
-    void OnKeyChannelFileChanged(int channel) override;
-    // True when a channel found a data file gone; the notice is given the first time.
-    bool FilesGone();
-
-    std::int64_t ShownTime() const;
-    int PlayState() const;
-    void ReportStatus(const CDriveRecChannel& channel, bool useReference);
-    void RepaintAll();
-    void ClearPane(int channel);
-
-    bool GotoChannel(CDriveRecChannel& channel, std::int64_t timeMs);
-    bool CatchUpChannel(CDriveRecChannel& channel, std::int64_t shownMs);
-    bool RunToLastFrame(CDriveRecChannel& channel);
-    // The earliest current picture beyond the window after shownMs when no channel can move on
-    // within the window any more (the channels stand before or after a gap between files).
-    std::optional<std::int64_t> PictureAfterGap(std::int64_t shownMs, std::int64_t windowMs) const;
-    bool DecodeChannel(CDriveRecChannel& channel);
-    void HandToPane(const CDriveRecChannel& channel, const DecodedFrame& picture);
-    CFrameDecoder& DecoderOf(int channel);
-    PictureOptions OptionsFor(int channel) const;
-
-    // Where the sound handed out stands, in samples of recorder time (8 per millisecond).
-    struct AudioCursor {
-        bool placed = false;         // false after a seek: the next second is placed anew
-        std::int64_t next = 0;       // the next sample to hand out
-        std::int64_t blockStart = 0; // where the track's current block is played
-    };
-    std::int64_t ClockPosition() const;
-    // Puts the track on the block that holds the sample at `at` (or the first one after it).
-    void PlaceAudioAt(std::int64_t at);
-    // Moves the track to its next block, which follows on from the end of this one unless its
-    // own time lies too far from there (a gap or an overlap in the recording).
-    void NextAudioBlock(std::int64_t blockEnd);
-    // Fills m_audioOut with the second from m_audioCursor.next on; false when no block had a
-    // sample for it.
-    bool FillAudioSecond();
-
-    RecordingOptions m_options;
-    RecordingViews m_views;
-    int m_nRecordingIndex = 0;
-
-    std::thread m_loader;
-    std::atomic<bool> m_bLoading{false};
-    bool m_bGoneNoticed = false;
-
-    std::array<std::unique_ptr<CFrameDecoder>, 4> m_decoders;
-    std::array<ChannelShow, 4> m_lastShow{};
-    // What each pane holds from this recording, so unchanged pictures are not decoded again.
-    enum class PaneContent { Unknown, Empty, Picture };
-    struct PaneState {
-        PaneContent content = PaneContent::Unknown;
-        std::int64_t pictureMs = 0;
-    };
-    std::array<PaneState, 4> m_paneState{};
-    // The shown time when no play control is attached.
-    std::atomic<std::int64_t> m_llShown{0};
-
-    mutable std::mutex m_readyMutex;
-    mutable std::condition_variable m_readyChanged;
-    bool m_bPicturesReady = true;
-
-    mutable std::mutex m_audioMutex; // the sound thread and the seeking thread share the track
-    AudioCursor m_audioCursor;
-    std::array<std::int16_t, kAudioSecondBytes> m_audioOut{};
-    std::optional<std::int64_t> m_llLastFedAudio;
+    // The parts in the order they depend on each other; the loader goes first on destruction,
+    // so its thread has ended before the others go.
+    CPlayStatusLink m_status;
+    RecordingContent m_content;
+    CPaneHandOff m_panes;
+    CRecordingStepper m_stepper;
+    CSoundFeed m_sound;
+    CRecordingLoader m_loader;
 };
 
 } // namespace trevix

@@ -24,7 +24,7 @@ bool IsStreamPicture(const CInfoVdxFile& file, const FRAMEINFOVIDEO& record) {
 } // namespace
 
 int RecordCount(const CInfoVdxFile& file) {
-    return std::clamp(file.m_nFrameCount, 0, static_cast<int>(file.m_pFrames.size()));
+    return static_cast<int>(file.Records().size());
 }
 
 const FRAMEINFOVIDEO* RecordAt(const CDriveRecChannel& channel, FramePosition at) {

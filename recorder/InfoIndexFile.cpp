@@ -75,6 +75,19 @@ void CInfoIndexFile<Frame>::Clear() {
 }
 
 template <typename Frame>
+std::span<const Frame> CInfoIndexFile<Frame>::Records() const {
+    const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max(m_nFrameCount, 0)),
+                                             m_pFrames.size());
+    return std::span(m_pFrames).first(count);
+}
+
+template <typename Frame>
+void CInfoIndexFile<Frame>::AddRecord(const Frame& record) {
+    m_pFrames.push_back(record);
+    m_nFrameCount = static_cast<int>(m_pFrames.size());
+}
+
+template <typename Frame>
 void CInfoIndexFile<Frame>::TakeRecords(std::vector<Frame>&& records) {
     m_pFrames = std::move(records);
     m_nFrameCount = static_cast<int>(m_pFrames.size());

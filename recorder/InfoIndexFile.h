@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
     // The record at index (-1: the current frame), or nullptr outside the records.
     const Frame* GetFrameInfo(int index = -1) const;
     std::string GetDataPath() const;
+    // The records that are really there: the count and the array agree on at most the shorter.
+    std::span<const Frame> Records() const;
+    // Appends a record and counts it (an index built by hand).
+    void AddRecord(const Frame& record);
 
     void Clear();
 

@@ -16,6 +16,8 @@
 
 namespace trevix {
 
+class IPaneView;
+
 // The loading window as a loader sees it. Called on the loader's thread; an implementation
 // delivers the calls to its own thread (queued) and makes the state and counter atomic.
 class ILoadProgress {
@@ -123,6 +125,13 @@ private:
     std::atomic<std::int64_t> position_{0};
     FrameStatus last_;
     int statusCount_ = 0;
+};
+
+// The windows a recording reaches; none is owned, any may be null.
+struct RecordingViews {
+    IPlayStatus* status = nullptr;
+    IPaneView* panes = nullptr;
+    IRecordingNotices* notices = nullptr;
 };
 
 } // namespace trevix

@@ -145,8 +145,7 @@ struct RunResult {
 // The recorder times of the recording's pictures on one channel, in file order.
 inline std::vector<std::int64_t> FrameTimes(const CDriveRecInfo& recording, int channel) {
     std::vector<std::int64_t> times;
-    for (const CInfoVdxFile& file :
-         recording.m_arrChannels[static_cast<std::size_t>(channel)].m_arrFiles) {
+    for (const CInfoVdxFile& file : recording.Channel(channel).m_arrFiles) {
         for (int i = 0; i < file.m_nFrameCount; ++i)
             if (const FRAMEINFOVIDEO* frame = file.GetFrameInfo(i))
                 times.push_back(ToRecorderMs(frame->stTime));

@@ -1,3 +1,4 @@
+// Long: the panel still holds its load sequence and command handlers until they move out.
 #include "shell/ui/MainBackPanel.h"
 
 #include "app/Lang.h"
@@ -416,7 +417,7 @@ public:
         const CDriveRecInfo* recording = recordings ? recordings->At(index) : nullptr;
         if (recording == nullptr)
             return {};
-        return {recording->m_llBegin, recording->m_llEnd};
+        return {recording->BeginMs(), recording->EndMs()};
     }
     void ResizeLogFiles(int count) override {
         if (CMgrDBSearch* search = host_.Search()) {
@@ -510,11 +511,10 @@ public:
     void PickLoadedLog(int index) override { TRACE("Loaded log %d picked", index); }
     std::span<const CInfoVdxFile> CurrentKeyChannelFiles() override {
         CDriveRecInfo* recording = CurrentRecording();
-        if (recording == nullptr || recording->m_nKeyChannel < 0 ||
-            recording->m_nKeyChannel >= static_cast<int>(recording->m_arrChannels.size()))
+        if (recording == nullptr || recording->KeyChannel() < 0 ||
+            recording->KeyChannel() >= static_cast<int>(recording->Channels().size()))
             return {};
-        return recording->m_arrChannels[static_cast<std::size_t>(recording->m_nKeyChannel)]
-            .m_arrFiles;
+        return recording->Channel(recording->KeyChannel()).m_arrFiles;
     }
     void ShowRecordingAt(std::int64_t timeMs) override {
         panel_.OnPanelCommand(kPause);
@@ -1318,15 +1318,14 @@ void CMainBackPanel::OnTimeBarReleased() {
 void CMainBackPanel::ShowTimeBarMarks(int index) {
     CLoadedRecordings* recordings = host_.LoadedRecordings();
     const CDriveRecInfo* recording = recordings != nullptr ? recordings->At(index) : nullptr;
-    const int key = recording != nullptr ? recording->m_nKeyChannel : -1;
-    if (timeBar_ == nullptr || key < 0 || key >= static_cast<int>(recording->m_arrChannels.size()))
+    const int key = recording != nullptr ? recording->KeyChannel() : -1;
+    if (timeBar_ == nullptr || key < 0 || key >= static_cast<int>(recording->Channels().size()))
         return;
     // The key channel is the recording's reference channel too.
-    const std::span<const CInfoVdxFile> files =
-        recording->m_arrChannels[static_cast<std::size_t>(key)].m_arrFiles;
-    for (const std::int32_t mark : EventTriggerMarks(files, recording->m_llBegin))
+    const std::span<const CInfoVdxFile> files = recording->Channel(key).m_arrFiles;
+    for (const std::int32_t mark : EventTriggerMarks(files, recording->BeginMs()))
         timeBar_->AddMark(mark);
-    timeBar_->SetRecordedSpans(RecordedFileSpans(files, recording->m_llBegin));
+    timeBar_->SetRecordedSpans(RecordedFileSpans(files, recording->BeginMs()));
 }
 
 void CMainBackPanel::ChangeVolume(int delta) {
@@ -1366,13 +1365,12 @@ void CMainBackPanel::FillThumbnails(int channel) {
     CDriveRecInfo* recording = CurrentRecording();
     CMgrDBSearch* search = host_.Search();
     if (recording == nullptr || search == nullptr || paneWindow_ == nullptr || channel < 0 ||
-        channel >= static_cast<int>(recording->m_arrChannels.size()))
+        channel >= static_cast<int>(recording->Channels().size()))
         return;
     if (!thumbnails_)
         thumbnails_ = std::make_unique<CThumbnailFiller>();
-    thumbnails_->Fill(recording->m_arrChannels[static_cast<std::size_t>(channel)],
-                      search->CurrentRecording(), ThumbnailOptions(host_.Config(), channel),
-                      *paneWindow_);
+    thumbnails_->Fill(recording->Channel(channel), search->CurrentRecording(),
+                      ThumbnailOptions(host_.Config(), channel), *paneWindow_);
 }
 
 void CMainBackPanel::TakeCamFlip() {

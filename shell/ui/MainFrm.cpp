@@ -23,18 +23,7 @@ namespace {
 
 CMainFrame* g_mainFrame = nullptr;
 
-// A play host for when the panel does not provide one.
-class NullPlayHost final : public IPlayHost {
-public:
-    int LoadedKind() const override { return TheApp() != nullptr ? TheApp()->LoadedKind() : 0; }
-    bool IsThumbnailLayout() const override { return false; }
-    bool IsSingleLayout() const override { return false; }
-    bool IsPanelEnlarged() const override { return false; }
-    void SelectListRow(int, int) override {}
-    void UpdatePanesForSample(int) override {}
-    std::string SelectedMemoPicture() const override { return {}; }
-};
-
+// Stand-ins for the views the panel does not provide.
 NullSearchView& TheNullSearchView() {
     static NullSearchView view;
     return view;
@@ -44,7 +33,7 @@ NullLoadingView& TheNullLoadingView() {
     return view;
 }
 NullPlayHost& TheNullPlayHost() {
-    static NullPlayHost host;
+    static NullPlayHost host([] { return TheApp() != nullptr ? TheApp()->LoadedKind() : 0; });
     return host;
 }
 
@@ -319,8 +308,8 @@ void CMainFrame::OnKeyChannelFileChanged(int channel) {
 
 void CMainFrame::HandleKeyChannelChange(int channel) {
     const CDriveRecInfo* recording = recordings_.At(search_ ? search_->CurrentRecording() : -1);
-    if (recording == nullptr || recording->m_nMode != kRecordingModeNormal ||
-        recording->m_nKeyChannel != channel)
+    if (recording == nullptr || recording->Mode() != kRecordingModeNormal ||
+        recording->KeyChannel() != channel)
         return;
     TRACE("KeyChannel[%d] VDX file is changed.", channel);
     playControl_->ResyncToPlayTime();
@@ -352,7 +341,7 @@ void CMainFrame::ShowSelectedRecording(int index, int loadedKind) {
     // A normal recording gives the time bar its span, starting at its begin.
     const CDriveRecInfo* recording = recordings_.At(index);
     if (loadedKind == kLoadedNormal && recording != nullptr)
-        SetTimeRange(recording->m_llBegin, recording->m_llEnd, recording->m_llBegin);
+        SetTimeRange(recording->BeginMs(), recording->EndMs(), recording->BeginMs());
     if (panel_)
         panel_->ShowSelected(index, loadedKind);
 }

@@ -181,14 +181,21 @@ FRAMEINFOVIDEO Frame(int second, std::uint8_t phase, std::uint8_t code = 0, std:
     return frame;
 }
 
+CInfoVdxFile FileOf(std::initializer_list<FRAMEINFOVIDEO> records) {
+    CInfoVdxFile file;
+    for (const FRAMEINFOVIDEO& record : records)
+        file.AddRecord(record);
+    return file;
+}
+
 } // namespace
 
 TEST(RecordingEventLines, TriggerStartsInsideEachFileOnly) {
-    std::vector<CInfoVdxFile> files(2);
-    files[0].m_pFrames = {Frame(1, 2), Frame(2, 3, kEventGSensor), Frame(3, 3), Frame(4, 1),
-                          Frame(5, 3, kEventSwitch)};
+    std::vector<CInfoVdxFile> files;
+    files.push_back(FileOf({Frame(1, 2), Frame(2, 3, kEventGSensor), Frame(3, 3), Frame(4, 1),
+                            Frame(5, 3, kEventSwitch)}));
     // Starts in phase 3: no predecessor in this file, so no line.
-    files[1].m_pFrames = {Frame(6, 3), Frame(7, 3)};
+    files.push_back(FileOf({Frame(6, 3), Frame(7, 3)}));
     const auto lines = RecordingEventLines(files);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(lines[0].isEvent);
@@ -199,8 +206,8 @@ TEST(RecordingEventLines, TriggerStartsInsideEachFileOnly) {
 }
 
 TEST(RecordingEventLines, NoTriggerGivesTheNoEventLine) {
-    std::vector<CInfoVdxFile> files(1);
-    files[0].m_pFrames = {Frame(1, 1), Frame(2, 1)};
+    std::vector<CInfoVdxFile> files;
+    files.push_back(FileOf({Frame(1, 1), Frame(2, 1)}));
     const auto lines = RecordingEventLines(files);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_FALSE(lines[0].isEvent);

@@ -88,13 +88,12 @@ TEST_F(LoadedRecordingsTest, SelectedEventOpensItsKeyFileAndReportsItsFirstPictu
 
     list_.ShowSelected(0, kLoadedEvent);
     const CDriveRecInfo& recording = *list_.At(0);
-    const CDriveRecChannel& key =
-        recording.m_arrChannels[static_cast<std::size_t>(recording.m_nKeyChannel)];
+    const CDriveRecChannel& key = recording.Channel(recording.KeyChannel());
     EXPECT_EQ(key.m_nCurFile, 0);
     EXPECT_TRUE(key.m_fileData.IsOpen());
     // The play control learns the first picture's time, so playback starts at the begin.
     EXPECT_GE(status.StatusCount(), 1);
-    EXPECT_EQ(status.ShownTimeMs(), recording.m_llBegin);
+    EXPECT_EQ(status.ShownTimeMs(), recording.BeginMs());
     EXPECT_EQ(shown_, (std::vector<std::pair<int, int>>{{0, kLoadedEvent}}));
 
     list_.CloseChannelFiles(0);
@@ -111,13 +110,13 @@ TEST_F(LoadedRecordingsTest, RecordingsPutInLaterReportToTheSameViews) {
     list_.Add(LoadRecording(Video(1), normals));
 
     list_.ShowSelected(1, kLoadedNormal);
-    EXPECT_EQ(first.ShownTimeMs(), list_.At(1)->m_llBegin);
-    EXPECT_EQ(list_.At(1)->m_nMode, kRecordingModeNormal);
+    EXPECT_EQ(first.ShownTimeMs(), list_.At(1)->BeginMs());
+    EXPECT_EQ(list_.At(1)->Mode(), kRecordingModeNormal);
 
     // New views reach every recording held.
     list_.SetViews(trevix::RecordingViews{&second, nullptr, nullptr});
     list_.ShowSelected(0, kLoadedEvent);
-    EXPECT_EQ(second.ShownTimeMs(), list_.At(0)->m_llBegin);
-    EXPECT_EQ(first.ShownTimeMs(), list_.At(1)->m_llBegin);
+    EXPECT_EQ(second.ShownTimeMs(), list_.At(0)->BeginMs());
+    EXPECT_EQ(first.ShownTimeMs(), list_.At(1)->BeginMs());
     EXPECT_EQ(shown_, (std::vector<std::pair<int, int>>{{1, kLoadedNormal}, {0, kLoadedEvent}}));
 }

@@ -137,7 +137,7 @@ public:
     void SelectRecording(int index) override {
         current = index;
         if (CDriveRecInfo* recording = Recording(index))
-            recording->GotoTime(recording->m_llBegin, true, true);
+            recording->GotoTime(recording->BeginMs(), true, true);
     }
     int CarPulseSpeed(int pulses) const override { return pulses * 2; }
 

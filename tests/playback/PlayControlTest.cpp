@@ -157,7 +157,7 @@ TEST(PlayControlPlayback, ForwardStatesRunToTheEndAndStop) {
         f.control.SetVendor(2);
         CDriveRecInfo& recording = f.Load(DataPath(event.card.recordings[0]));
         f.catalogue.SelectRecording(0);
-        ASSERT_EQ(f.control.ShownTimeMs(), recording.m_llBegin);
+        ASSERT_EQ(f.control.ShownTimeMs(), recording.BeginMs());
         while (f.control.PlayState() != state)
             state >= kPlayFast2 ? f.control.CmdFastPlay() : f.control.CmdPlay();
         const std::vector<std::int64_t> shown = f.PlayToStop();
@@ -166,9 +166,9 @@ TEST(PlayControlPlayback, ForwardStatesRunToTheEndAndStop) {
         EXPECT_EQ(f.control.PlayState(), kPlayStopped);
         EXPECT_FALSE(f.control.TimerActive());
         EXPECT_EQ(f.status.indicator, "0");
-        EXPECT_GE(f.control.Position(), recording.m_llEnd + 1000);
+        EXPECT_GE(f.control.Position(), recording.EndMs() + 1000);
         // The last picture was reached.
-        EXPECT_GE(shown.back(), recording.m_llEnd - 1000);
+        EXPECT_GE(shown.back(), recording.EndMs() - 1000);
         // The map follows once at the end: posted from the precise timer, refreshed otherwise.
         if (state == kPlayNormal)
             EXPECT_GE(f.map.posted, 1);
@@ -201,7 +201,7 @@ TEST(PlayControlPlayback, BackwardStatesRunToTheBeginAndStop) {
         PlayFixture f;
         CDriveRecInfo& recording = f.Load(DataPath(event.card.recordings[0]));
         f.catalogue.SelectRecording(0);
-        recording.GotoTime(recording.m_llEnd, true, true);
+        recording.GotoTime(recording.EndMs(), true, true);
         const std::int64_t start = f.control.ShownTimeMs();
         while (f.control.PlayState() != state)
             state >= kPlayFastReverse2 ? f.control.CmdFastReverse() : f.control.CmdReverse();
@@ -209,7 +209,7 @@ TEST(PlayControlPlayback, BackwardStatesRunToTheBeginAndStop) {
         ASSERT_FALSE(shown.empty());
         EXPECT_TRUE(std::is_sorted(shown.rbegin(), shown.rend()));
         EXPECT_LT(shown.back(), start);
-        EXPECT_LE(shown.back(), recording.m_llBegin + 1000);
+        EXPECT_LE(shown.back(), recording.BeginMs() + 1000);
         EXPECT_EQ(f.control.PlayState(), kPlayStopped);
     }
 }
@@ -218,9 +218,9 @@ TEST(PlayControlPlayback, ReverseHalfOnMpeg4TicksAtPictureRateAndMovesHalfTheTim
     EventCard event;
     PlayFixture f;
     CDriveRecInfo& recording = f.Load(DataPath(event.card.recordings[0]));
-    ASSERT_EQ(recording.m_nVideoKind, kVideoKindMpeg4);
+    ASSERT_EQ(recording.VideoKind(), kVideoKindMpeg4);
     f.catalogue.SelectRecording(0);
-    recording.GotoTime(recording.m_llEnd, true, true);
+    recording.GotoTime(recording.EndMs(), true, true);
     f.control.CmdReverse();
     f.control.CmdReverse();
     ASSERT_EQ(f.control.PlayState(), kPlayReverseHalf);
@@ -235,7 +235,7 @@ TEST(PlayControlPlayback, AtX1TheClockPositionRunsBetweenTicksElseItIsTheShownTi
     PlayFixture f;
     CDriveRecInfo& recording = f.Load(DataPath(event.card.recordings[0]));
     f.catalogue.SelectRecording(0);
-    ASSERT_TRUE(recording.GotoTime(recording.m_llBegin + 1000));
+    ASSERT_TRUE(recording.GotoTime(recording.BeginMs() + 1000));
     const std::int64_t shown = f.control.ShownTimeMs();
     EXPECT_EQ(f.control.ClockPositionMs(), shown);
 
@@ -275,14 +275,14 @@ TEST(PlayControlPlayback, NormalGroupPlaysAcrossFileEnds) {
         PlayFixture f;
         f.host.kind = kLoadedNormal;
         CDriveRecInfo& recording = f.Load(normalList[0], normalList);
-        ASSERT_EQ(recording.m_arrChannels[0].m_arrFiles.size(), 3u);
+        ASSERT_EQ(recording.Channel(0).m_arrFiles.size(), 3u);
         f.catalogue.SelectRecording(0);
         while (f.control.PlayState() != state)
             state == kPlayNormal ? f.control.CmdPlay() : f.control.CmdFastPlay();
         std::vector<int> files;
         for (int i = 0; i < 20000 && f.control.TimerActive(); ++i) {
             f.Tick(static_cast<std::uint32_t>(f.videoTimer.Period()));
-            files.push_back(recording.m_arrChannels[0].m_nCurFile);
+            files.push_back(recording.Channel(0).m_nCurFile);
         }
         EXPECT_EQ(f.control.PlayState(), kPlayStopped);
         EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
@@ -307,7 +307,7 @@ TEST(PlayControlPlayback, KeyChannelFileChangeInAGapResyncsToThePlayTime) {
     PlayFixture f;
     f.host.kind = kLoadedNormal;
     CDriveRecInfo& recording = f.Load(normalList[0], normalList);
-    const auto& files = recording.m_arrChannels[0].m_arrFiles;
+    const auto& files = recording.Channel(0).m_arrFiles;
     ASSERT_EQ(files.size(), 3u);
     f.catalogue.SelectRecording(0);
     const std::int64_t gapStart = ToRecorderMs(files[1].m_pFrames.back().stTime);
@@ -321,7 +321,7 @@ TEST(PlayControlPlayback, KeyChannelFileChangeInAGapResyncsToThePlayTime) {
     f.control.ResyncToPlayTime();
     EXPECT_EQ(f.control.ShownTimeMs(), gapEnd);
     EXPECT_EQ(f.control.Position(), gapEnd);
-    EXPECT_EQ(recording.m_arrChannels[0].m_nCurFile, 2);
+    EXPECT_EQ(recording.Channel(0).m_nCurFile, 2);
     // In step with the clock, the pictures stay.
     f.control.ResyncToPlayTime();
     EXPECT_EQ(f.control.ShownTimeMs(), gapEnd);
@@ -349,8 +349,7 @@ TEST(PlayControlStatus, ReferenceFrameLendsTelemetryWithin1500Ms) {
     PlayFixture f;
     CDriveRecInfo& recording = f.Load(DataPath(event.card.recordings[0]));
     f.catalogue.SelectRecording(0);
-    const FRAMEINFOVIDEO* reference =
-        recording.m_arrChannels[static_cast<std::size_t>(recording.m_nKeyChannel)].CurrentFrame();
+    const FRAMEINFOVIDEO* reference = recording.Channel(recording.KeyChannel()).CurrentFrame();
     ASSERT_NE(reference, nullptr);
     const std::int64_t referenceMs = ToRecorderMs(reference->stTime);
 
@@ -440,7 +439,7 @@ TEST(PlayControlGotoVideo, PackedNormalIndices) {
     CDriveRecInfo& recording = f.Load(normalList[0], normalList);
     f.catalogue.SelectRecording(0);
     f.control.CmdFastPlay();
-    const FRAMEINFOVIDEO* target = recording.m_arrChannels[1].m_arrFiles[1].GetFrameInfo(3);
+    const FRAMEINFOVIDEO* target = recording.Channel(1).m_arrFiles[1].GetFrameInfo(3);
     ASSERT_NE(target, nullptr);
     f.control.GotoVideo(PackNormalDrive(0, 1), PackNormalFrame(1, 3));
     EXPECT_EQ(f.control.PlayState(), kPlayStopped);
@@ -466,9 +465,7 @@ TEST(PlayControlGotoVideo, EventSeekSelectsTheRecordingFirst) {
     EXPECT_EQ(f.catalogue.current, 1);
     EXPECT_EQ(f.host.selectedRows, std::vector<int>{1});
     const FRAMEINFOVIDEO* target =
-        second.m_arrChannels[static_cast<std::size_t>(second.m_nKeyChannel)]
-            .m_arrFiles[0]
-            .GetFrameInfo(5);
+        second.Channel(second.KeyChannel()).m_arrFiles[0].GetFrameInfo(5);
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(f.control.ShownTimeMs(), ToRecorderMs(target->stTime));
     f.control.GotoVideo(2, 0); // no such recording

@@ -23,13 +23,21 @@ protected:
     void LoadGroupWithSound() {
         Write({NormalDesc(0, 2, 8, {true, false, false, false})});
         LoadNormal(VideoPath(0, 0), 0);
-        ASSERT_EQ(recording_.m_audio.m_arrFiles.size(), 2u);
+        ASSERT_EQ(recording_.Audio().m_arrFiles.size(), 2u);
         ReadTrack();
+    }
+
+    // A track of its own on the recording's sound files, read without moving the feed.
+    CDriveRecAudio OwnTrack() const {
+        CDriveRecAudio track;
+        for (const CInfoAdxFile& file : recording_.Audio().m_arrFiles)
+            EXPECT_TRUE(track.AddFile(file.GetDataPath()));
+        return track;
     }
 
     // The card's samples of the whole track, block after block (the card's blocks follow on).
     void ReadTrack() {
-        CDriveRecAudio& audio = recording_.m_audio;
+        CDriveRecAudio audio = OwnTrack();
         ASSERT_FALSE(audio.m_arrFiles.empty());
         trackStart_ = ToRecorderMs(audio.m_arrFiles[0].m_pFrames.at(0).stTime);
         for (int file = 0; file < static_cast<int>(audio.m_arrFiles.size()); ++file)
@@ -55,7 +63,8 @@ protected:
         return trackStart_ + static_cast<std::int64_t>(track_.size()) / 8;
     }
     std::int64_t BlockMs(int file, int frame) const {
-        return ToRecorderMs(recording_.m_audio.m_arrFiles.at(static_cast<std::size_t>(file))
+        return ToRecorderMs(recording_.Audio()
+                                .m_arrFiles.at(static_cast<std::size_t>(file))
                                 .m_pFrames.at(static_cast<std::size_t>(frame))
                                 .stTime);
     }
@@ -117,7 +126,7 @@ TEST_F(AudioFeedTest, TheSoundGoesOnAcrossTheFilesOfAGroup) {
     const std::int64_t boundary = BlockMs(1, 0);
     // A second read from one second before the second file ends on the first file's last
     // block: the cursor then stands on the second file's first block.
-    CDriveRecAudio& audio = recording_.m_audio;
+    CDriveRecAudio audio = OwnTrack();
     ASSERT_TRUE(audio.SeekTo(boundary - 1000));
     ASSERT_EQ(audio.ReadSecond(audio.m_nCurFile, -1).size(), kAudioSecondBytes);
     EXPECT_EQ(audio.m_nCurFile, 1);
@@ -145,7 +154,7 @@ TEST_F(AudioFeedTest, AfterTheLastBlockTheSoundIsSilentNotAConstantLevel) {
     EXPECT_TRUE(std::all_of(fed.begin() + 2000, fed.end(), [](std::int16_t s) { return s == 0; }));
 
     // The second read from the last three blocks leaves the other seven slots silent too.
-    CDriveRecAudio& audio = recording_.m_audio;
+    CDriveRecAudio audio = OwnTrack();
     ASSERT_TRUE(audio.SeekTo(end - 300));
     const auto alaw = audio.ReadSecond(audio.m_nCurFile, -1);
     ASSERT_EQ(alaw.size(), kAudioSecondBytes);

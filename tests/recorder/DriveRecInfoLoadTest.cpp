@@ -13,15 +13,15 @@ TEST_F(TimelineTest, EventLoadTakesEveryChannelAndTheSoundOfTheRecording) {
     Write({EventDesc(0)});
     LoadEvent(VideoPath(0, 1));
     EXPECT_NE(loader_.LoadState(), kLoadStateFailed);
-    EXPECT_EQ(recording_.m_nMode, kRecordingModeEvent);
-    EXPECT_EQ(recording_.m_nKeyChannel, 1);
-    EXPECT_EQ(recording_.m_nVideoKind, kVideoKindMpeg4);
-    for (const auto& channel : recording_.m_arrChannels)
+    EXPECT_EQ(recording_.Mode(), kRecordingModeEvent);
+    EXPECT_EQ(recording_.KeyChannel(), 1);
+    EXPECT_EQ(recording_.VideoKind(), kVideoKindMpeg4);
+    for (const auto& channel : recording_.Channels())
         EXPECT_EQ(channel.m_arrFiles.size(), 1u) << channel.m_nChannel;
-    EXPECT_EQ(recording_.m_audio.m_arrFiles.size(), 1u);
+    EXPECT_EQ(recording_.Audio().m_arrFiles.size(), 1u);
     const auto& key = card_.recordings[0].Channel(1)->frames;
-    EXPECT_EQ(recording_.m_llBegin, key.front().fields.wallMs);
-    EXPECT_EQ(recording_.m_llEnd, key.back().fields.wallMs);
+    EXPECT_EQ(recording_.BeginMs(), key.front().fields.wallMs);
+    EXPECT_EQ(recording_.EndMs(), key.back().fields.wallMs);
 }
 
 TEST_F(TimelineTest, CameraWithoutEventFileShowsTheNormalPicturesOfTheSpan) {
@@ -29,13 +29,13 @@ TEST_F(TimelineTest, CameraWithoutEventFileShowsTheNormalPicturesOfTheSpan) {
     Write({NormalDesc(0, 1, 20, {false, false, true, false}),
            EventDesc(5, {true, false, false, false})});
     LoadEvent(VideoPath(1, 0));
-    const auto& rear = recording_.m_arrChannels[2];
+    const auto& rear = recording_.Channel(2);
     ASSERT_EQ(rear.m_arrFiles.size(), 1u);
     EXPECT_NE(rear.m_arrFiles[0].m_strName.find("normal"), std::string::npos);
-    EXPECT_TRUE(recording_.m_arrChannels[1].m_arrFiles.empty());
+    EXPECT_TRUE(recording_.Channel(1).m_arrFiles.empty());
     // The sound comes from the normal recording too.
-    EXPECT_EQ(recording_.m_audio.m_arrFiles.size(), 1u);
-    EXPECT_TRUE(recording_.GotoTime(recording_.m_llBegin));
+    EXPECT_EQ(recording_.Audio().m_arrFiles.size(), 1u);
+    EXPECT_TRUE(recording_.GotoTime(recording_.BeginMs()));
     EXPECT_TRUE(recording_.LastShow(2).handedPicture);
     EXPECT_FALSE(recording_.LastShow(1).handedPicture);
 }
@@ -60,13 +60,13 @@ TEST_F(TimelineTest, NormalLoadJoinsTheRowsFilesAndMatchesOtherCamerasBySerial) 
     Write({group, NormalDesc(60, 1, 4)});
     LoadNormal(VideoPath(0, 0), 0);
     EXPECT_NE(loader_.LoadState(), kLoadStateFailed);
-    EXPECT_EQ(recording_.m_nMode, kRecordingModeNormal);
-    for (const auto& channel : recording_.m_arrChannels)
+    EXPECT_EQ(recording_.Mode(), kRecordingModeNormal);
+    for (const auto& channel : recording_.Channels())
         EXPECT_EQ(channel.m_arrFiles.size(), 3u) << channel.m_nChannel;
-    EXPECT_EQ(recording_.m_audio.m_arrFiles.size(), 3u);
-    EXPECT_EQ(recording_.m_strFirstTitle, card_.recordings[0].title);
-    EXPECT_EQ(recording_.m_strLastTitle, card_.recordings[2].title);
-    EXPECT_EQ(recording_.m_llEnd, card_.recordings[2].Channel(0)->frames.back().fields.wallMs);
+    EXPECT_EQ(recording_.Audio().m_arrFiles.size(), 3u);
+    EXPECT_EQ(recording_.FirstTitle(), card_.recordings[0].title);
+    EXPECT_EQ(recording_.LastTitle(), card_.recordings[2].title);
+    EXPECT_EQ(recording_.EndMs(), card_.recordings[2].Channel(0)->frames.back().fields.wallMs);
 
     // Starting from the middle file takes the rest of the row only.
     CBasicLoadProgress again;
@@ -74,8 +74,8 @@ TEST_F(TimelineTest, NormalLoadJoinsTheRowsFilesAndMatchesOtherCamerasBySerial) 
     ASSERT_TRUE(middle.StartLoadNormal(VideoPath(1, 2),
                                        NormalGroupFrom(VideoPath(1, 2), NormalList(2)), &again));
     middle.WaitForLoad();
-    EXPECT_EQ(middle.m_arrChannels[2].m_arrFiles.size(), 2u);
-    EXPECT_EQ(middle.m_nKeyChannel, 2);
+    EXPECT_EQ(middle.Channel(2).m_arrFiles.size(), 2u);
+    EXPECT_EQ(middle.KeyChannel(), 2);
 }
 
 TEST_F(TimelineTest, KeyChannelOfNormalRecordingReportsFileChanges) {
@@ -83,13 +83,13 @@ TEST_F(TimelineTest, KeyChannelOfNormalRecordingReportsFileChanges) {
     group.fps = 2;
     Write({group});
     LoadNormal(VideoPath(0, 1), 1);
-    ASSERT_TRUE(recording_.GotoTime(recording_.m_llBegin));
-    const int firstFileFrames = recording_.m_arrChannels[1].m_arrFiles[0].m_nFrameCount;
+    ASSERT_TRUE(recording_.GotoTime(recording_.BeginMs()));
+    const int firstFileFrames = recording_.Channel(1).m_arrFiles[0].m_nFrameCount;
     notices_.channels.clear();
     for (int i = 0; i < firstFileFrames; ++i)
         ASSERT_TRUE(recording_.StepNextFrame());
-    EXPECT_EQ(recording_.m_arrChannels[1].m_nCurFile, 1);
-    EXPECT_EQ(recording_.m_arrChannels[0].m_nCurFile, 1);
+    EXPECT_EQ(recording_.Channel(1).m_nCurFile, 1);
+    EXPECT_EQ(recording_.Channel(0).m_nCurFile, 1);
     EXPECT_EQ(notices_.channels, std::vector<int>{1}); // only the key channel tells
 }
 
@@ -102,13 +102,13 @@ TEST_F(TimelineTest, EventMarkerLoadsTheNormalPicturesAroundItsTime) {
     LoadEvent(marker);
     EXPECT_NE(loader_.LoadState(), kLoadStateFailed);
     const std::int64_t title = *TitleTimeToSeconds(TitleOfPath(marker)) * 1000;
-    EXPECT_EQ(recording_.m_llBegin, title - kMarkerWindowBeforeMs);
-    EXPECT_EQ(recording_.m_llEnd, title + kMarkerWindowAfterMs);
-    EXPECT_LT(recording_.m_llBegin, recording_.m_llEnd);
-    for (const auto& channel : recording_.m_arrChannels)
+    EXPECT_EQ(recording_.BeginMs(), title - kMarkerWindowBeforeMs);
+    EXPECT_EQ(recording_.EndMs(), title + kMarkerWindowAfterMs);
+    EXPECT_LT(recording_.BeginMs(), recording_.EndMs());
+    for (const auto& channel : recording_.Channels())
         EXPECT_EQ(channel.m_arrFiles.size(), 1u);
     ASSERT_TRUE(recording_.GotoTime(title));
-    EXPECT_LE(std::abs(CurrentMs(recording_.m_nKeyChannel) - title), 1000);
+    EXPECT_LE(std::abs(CurrentMs(recording_.KeyChannel()) - title), 1000);
 }
 
 TEST_F(TimelineTest, CancelStopsBetweenChannelsAndStillPostsOnce) {
@@ -116,10 +116,10 @@ TEST_F(TimelineTest, CancelStopsBetweenChannelsAndStillPostsOnce) {
     loader_.SetLoadState(kLoadStateCancel);
     LoadEvent(VideoPath(0, 0));
     EXPECT_EQ(loader_.LoadState(), kLoadStateCancel);
-    EXPECT_EQ(recording_.m_arrChannels[0].m_arrFiles.size(), 1u);
+    EXPECT_EQ(recording_.Channel(0).m_arrFiles.size(), 1u);
     for (int channel = 1; channel < 4; ++channel)
-        EXPECT_TRUE(recording_.m_arrChannels[static_cast<std::size_t>(channel)].m_arrFiles.empty());
-    EXPECT_TRUE(recording_.m_audio.m_arrFiles.empty());
+        EXPECT_TRUE(recording_.Channel(channel).m_arrFiles.empty());
+    EXPECT_TRUE(recording_.Audio().m_arrFiles.empty());
 }
 
 TEST_F(TimelineTest, ReloadEmptiesTheChannelsAndDestructionWaitsForTheThread) {
@@ -128,8 +128,8 @@ TEST_F(TimelineTest, ReloadEmptiesTheChannelsAndDestructionWaitsForTheThread) {
     CBasicLoadProgress second;
     ASSERT_TRUE(recording_.StartLoadEvent(VideoPath(1, 0), &second));
     recording_.WaitForLoad();
-    EXPECT_TRUE(recording_.m_arrChannels[1].m_arrFiles.empty());
-    EXPECT_EQ(recording_.m_arrChannels[0].m_arrFiles.size(), 1u);
+    EXPECT_TRUE(recording_.Channel(1).m_arrFiles.empty());
+    EXPECT_EQ(recording_.Channel(0).m_arrFiles.size(), 1u);
 
     CBasicLoadProgress third;
     {
@@ -144,11 +144,11 @@ TEST_F(TimelineTest, JpegChannelsMakeVideoKindOne) {
     event.codec = Codec::Jpeg;
     Write({event});
     LoadEvent(VideoPath(0, 0));
-    EXPECT_EQ(recording_.m_nVideoKind, kVideoKindJpeg);
-    ASSERT_TRUE(recording_.GotoTime(recording_.m_llBegin + 450));
+    EXPECT_EQ(recording_.VideoKind(), kVideoKindJpeg);
+    ASSERT_TRUE(recording_.GotoTime(recording_.BeginMs() + 450));
     // The first JPEG picture at or after the time.
-    EXPECT_GE(CurrentMs(0), recording_.m_llBegin + 450);
-    EXPECT_LT(CurrentMs(0), recording_.m_llBegin + 450 + 200);
+    EXPECT_GE(CurrentMs(0), recording_.BeginMs() + 450);
+    EXPECT_LT(CurrentMs(0), recording_.BeginMs() + 450 + 200);
     EXPECT_TRUE(recording_.LastShow(0).handedPicture);
     ASSERT_FALSE(panes_.Of(0).empty());
     EXPECT_EQ(panes_.Of(0).back().width, 360);

@@ -108,17 +108,16 @@ protected:
         ASSERT_EQ(loader_.CompletionCount(), 1);
     }
     const FRAMEINFOVIDEO& Frame(int channel, int file, int frame) const {
-        return recording_.m_arrChannels[static_cast<std::size_t>(channel)]
+        return recording_.Channel(channel)
             .m_arrFiles[static_cast<std::size_t>(file)]
             .m_pFrames[static_cast<std::size_t>(frame)];
     }
     std::int64_t CurrentMs(int channel) const {
-        const auto* frame =
-            recording_.m_arrChannels[static_cast<std::size_t>(channel)].CurrentFrame();
+        const auto* frame = recording_.Channel(channel).CurrentFrame();
         return frame != nullptr ? ToRecorderMs(frame->stTime) : -1;
     }
     std::int64_t LastFrameMs(int channel) const {
-        const auto& files = recording_.m_arrChannels[static_cast<std::size_t>(channel)].m_arrFiles;
+        const auto& files = recording_.Channel(channel).m_arrFiles;
         return ToRecorderMs(files.back().m_pFrames.back().stTime);
     }
 

@@ -297,8 +297,10 @@ TEST(MainFrame, KeyChannelNoticeReachesThePanelForTheKeyChannelOfANormalRecordin
     CMainFrame frame(parts.Setup());
     ASSERT_TRUE(frame.Create());
     auto recording = std::make_unique<CDriveRecInfo>();
-    recording->m_nMode = kRecordingModeNormal;
-    recording->m_nKeyChannel = 2;
+    RecordingContent content;
+    content.mode = kRecordingModeNormal;
+    content.keyChannel = 2;
+    recording->Adopt(std::move(content));
     CDriveRecInfo* normal = recording.get();
     frame.Recordings().Add(std::move(recording));
     frame.Search().SelectRecording(0);
@@ -315,7 +317,9 @@ TEST(MainFrame, KeyChannelNoticeReachesThePanelForTheKeyChannelOfANormalRecordin
     std::thread([&frame] { frame.OnKeyChannelFileChanged(2); }).join();
     EXPECT_TRUE(QTest::qWaitFor([&] { return parts.panel->keyChannels.size() == 2; }, 5000));
 
-    normal->m_nMode = kRecordingModeEvent; // an event recording has no key-channel files
+    RecordingContent event; // an event recording has no key-channel files
+    event.keyChannel = 2;
+    normal->Adopt(std::move(event));
     notice.OnKeyChannelFileChanged(2);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();

@@ -144,23 +144,23 @@ TEST_F(MainPanelLoadTest, TickedEventRowsBecomeTheLoadedRecordingsAndThePlayCont
     EXPECT_EQ(frame_->Search().CurrentRecording(), 0);
     CDriveRecInfo* first = Current();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->m_strPath, List(SearchList::Event).Text(0, 3).toStdString());
+    EXPECT_EQ(first->Path(), List(SearchList::Event).Text(0, 3).toStdString());
     CMgrPlayControl& play = frame_->PlayControl();
-    EXPECT_EQ(play.ShownTimeMs(), first->m_llBegin);
+    EXPECT_EQ(play.ShownTimeMs(), first->BeginMs());
 
     // Play moves the clock through the recording; Pause stops it there.
     Click(*panel_->Button(cmd::kPlay));
     EXPECT_TRUE(play.TimerActive());
-    EXPECT_TRUE(WaitUntil([&] { return play.ShownTimeMs() > first->m_llBegin; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return play.ShownTimeMs() > first->BeginMs(); }, 5000));
     Click(*panel_->Button(cmd::kPause));
     EXPECT_EQ(play.PlayState(), kPlayStopped);
-    EXPECT_LE(play.ShownTimeMs(), first->m_llEnd);
+    EXPECT_LE(play.ShownTimeMs(), first->EndMs());
 
     // Picking the second line makes it current.
     Window().LoadedList().setCurrentRow(1);
     EXPECT_EQ(frame_->Search().CurrentRecording(), 1);
-    EXPECT_EQ(Current()->m_strPath, List(SearchList::Event).Text(2, 3).toStdString());
-    EXPECT_EQ(play.ShownTimeMs(), Current()->m_llBegin);
+    EXPECT_EQ(Current()->Path(), List(SearchList::Event).Text(2, 3).toStdString());
+    EXPECT_EQ(play.ShownTimeMs(), Current()->BeginMs());
 
     // Display File List unloads everything and shows the lists again, ticks kept.
     panel_->OnPanelCommand(cmd::kMenuFileList);
@@ -222,9 +222,9 @@ TEST_F(MainPanelLoadTest, NormalRowLoadsItsWholeGroup) {
               (std::vector<std::string>{ExpectedLine(SearchList::Normal, 0,
                                                      DurationText(recordings[3], recordings[4]))}));
     ASSERT_NE(Current(), nullptr);
-    EXPECT_EQ(Current()->m_nMode, kRecordingModeNormal);
-    EXPECT_EQ(Current()->m_arrChannels[0].m_arrFiles.size(), 2u);
-    EXPECT_EQ(frame_->PlayControl().ShownTimeMs(), Current()->m_llBegin);
+    EXPECT_EQ(Current()->Mode(), kRecordingModeNormal);
+    EXPECT_EQ(Current()->Channel(0).m_arrFiles.size(), 2u);
+    EXPECT_EQ(frame_->PlayControl().ShownTimeMs(), Current()->BeginMs());
 }
 
 TEST_F(MainPanelLoadTest, TickedMemoIsListedWithoutWorkerAndItsCloseRestoresTheButtons) {

@@ -130,25 +130,14 @@ public:
     int cleared = 0;
 };
 
-// The play control's surroundings: no recording, the loaded kind of the host.
-class PlaySurroundings final : public IPlayCatalogue, public IPlayHost {
+// The play control's catalogue: no recording.
+class NoRecordings final : public IPlayCatalogue {
 public:
-    explicit PlaySurroundings(const int& kind) : kind_(kind) {}
     int CurrentRecording() const override { return -1; }
     int RecordingCount() const override { return 0; }
     CDriveRecInfo* Recording(int) override { return nullptr; }
     void SelectRecording(int) override {}
     int CarPulseSpeed(int) const override { return 0; }
-    int LoadedKind() const override { return kind_; }
-    bool IsThumbnailLayout() const override { return false; }
-    bool IsSingleLayout() const override { return false; }
-    bool IsPanelEnlarged() const override { return false; }
-    void SelectListRow(int, int) override {}
-    void UpdatePanesForSample(int) override {}
-    std::string SelectedMemoPicture() const override { return {}; }
-
-private:
-    const int& kind_;
 };
 
 // A volume that records what the panel asks of it.
@@ -187,7 +176,8 @@ public:
     SearchFixture search;
     CSimulatedPlayClock clock;
     CManualPlayTimer videoTimer, logTimer;
-    PlaySurroundings surroundings{kind};
+    NoRecordings recordings;
+    NullPlayHost playHost{[this] { return kind; }};
     std::unique_ptr<CMgrPlayControl> playControl;
     FakeVolume volume;
 
@@ -270,8 +260,8 @@ protected:
         PanelServices services{&messages_, &folders_, &urls_, &skinMessages_};
         panel_ = std::make_unique<CMainBackPanel>(*host_, services);
         host_->playControl = std::make_unique<CMgrPlayControl>(
-            host_->clock, host_->videoTimer, host_->logTimer, host_->surroundings,
-            host_->surroundings, panel_->PlayViews());
+            host_->clock, host_->videoTimer, host_->logTimer, host_->recordings, host_->playHost,
+            panel_->PlayViews());
         host_->playControl->SetVendor(vendor);
         panel_->SetFileListWindow(nullptr, &fileList_);
         panel_->SetPanePanel(nullptr, &panes_);

@@ -20,7 +20,7 @@ protected:
     void LoadEventAtItsTrigger() {
         Load(SearchList::Event, {0});
         ASSERT_NE(Current(), nullptr);
-        ASSERT_TRUE(Current()->GotoTime(Current()->m_llBegin + 3000));
+        ASSERT_TRUE(Current()->GotoTime(Current()->BeginMs() + 3000));
     }
     int FrameIndexOf(int pane) const { return Panes().Pane(pane).Status().frame.frameIndex; }
     std::int64_t TimeOf(int pane) const {

@@ -126,7 +126,7 @@ protected:
         ASSERT_NE(Current(), nullptr);
         const mkcard::WrittenRecording& event = ThePlaybackCard().written.recordings.at(0);
         ASSERT_TRUE(
-            Current()->GotoTime(Current()->m_llBegin + event.triggerWallMs - event.startWallMs));
+            Current()->GotoTime(Current()->BeginMs() + event.triggerWallMs - event.startWallMs));
         // The border follows the drawing, which the OpenGL path leaves to the event loop.
         const auto marked = [this] {
             return WaitUntil([this] { return Panes().IsEventMarked(); }, 300);
@@ -175,7 +175,7 @@ TEST_F(PlaybackScreenshotTest, QuadLayoutShowsEachCameraWithItsTextsAndTheEventB
     EXPECT_EQ(shot.copy(QRect(at, clock.size())), digits);
 
     // Before the trigger the border is gone.
-    ASSERT_TRUE(Current()->GotoTime(Current()->m_llBegin));
+    ASSERT_TRUE(Current()->GotoTime(Current()->BeginMs()));
     EXPECT_FALSE(Panes().IsEventMarked());
     const QImage before = Shot("playback-quad-before-trigger.png");
     EXPECT_NE(before.pixelColor(panel.left() + 1, panel.center().y()), QColor(255, 0, 0));

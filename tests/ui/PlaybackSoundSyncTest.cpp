@@ -175,7 +175,7 @@ TEST_F(PlaybackSoundSyncTest, AServerSlowToOpenTheOutputDelaysTheSoundButDoesNot
 TEST_F(PlaybackSoundSyncTest, ClicksStayWithTheClockAcrossTheFilesOfANormalGroup) {
     Load(SearchList::Normal, {0});
     ASSERT_NE(Current(), nullptr);
-    const auto& files = Current()->m_audio.m_arrFiles;
+    const auto& files = Current()->Audio().m_arrFiles;
     ASSERT_EQ(files.size(), 2u);
     const std::int64_t change = ToRecorderMs(files[1].m_pFrames.at(0).stTime);
     // Two seconds of sound before the change: the second read then ends on the first file's

@@ -40,15 +40,12 @@ protected:
     // The picture the key channel shows now.
     const FRAMEINFOVIDEO* KeyFrame() const {
         const CDriveRecInfo* recording = Current();
-        return recording == nullptr
-                   ? nullptr
-                   : recording->m_arrChannels[static_cast<std::size_t>(recording->m_nKeyChannel)]
-                         .CurrentFrame();
+        return recording == nullptr ? nullptr
+                                    : recording->Channel(recording->KeyChannel()).CurrentFrame();
     }
     int KeyFile() const {
         const CDriveRecInfo* recording = Current();
-        return recording->m_arrChannels[static_cast<std::size_t>(recording->m_nKeyChannel)]
-            .m_nCurFile;
+        return recording->Channel(recording->KeyChannel()).m_nCurFile;
     }
     // The file index each camera pane shows.
     std::vector<int> PaneFiles() const {
@@ -79,7 +76,7 @@ protected:
         if (recording == nullptr)
             return 0;
         const std::int64_t fileEnd =
-            ToRecorderMs(recording->m_arrChannels[0].m_arrFiles.at(0).m_pFrames.back().stTime);
+            ToRecorderMs(recording->Channel(0).m_arrFiles.at(0).m_pFrames.back().stTime);
         EXPECT_TRUE(recording->GotoTime(fileEnd - 1500));
         Click(*panel_->Button(cmd::kFastPlay));
         EXPECT_TRUE(WaitForShownTimeToMove(400));
@@ -184,8 +181,7 @@ TEST_F(PlaybackTransportTest, MapSeekMakesTheOtherRecordingCurrentAndMarksItsLin
     EXPECT_EQ(frame_->Search().CurrentRecording(), 1);
     EXPECT_EQ(Window().LoadedList().currentRow(), 1);
     const CDriveRecInfo* second = Current();
-    const CInfoVdxFile& file =
-        second->m_arrChannels[static_cast<std::size_t>(second->m_nKeyChannel)].m_arrFiles.at(0);
+    const CInfoVdxFile& file = second->Channel(second->KeyChannel()).m_arrFiles.at(0);
     EXPECT_EQ(Play().ShownTimeMs(), ToRecorderMs(file.m_pFrames.at(5).stTime));
     EXPECT_TRUE(EveryVisiblePaneHasAPicture());
 }
@@ -193,7 +189,7 @@ TEST_F(PlaybackTransportTest, MapSeekMakesTheOtherRecordingCurrentAndMarksItsLin
 TEST_F(PlaybackTransportTest, DigitsAndLampsShowTheKeyCamerasPicture) {
     Load(SearchList::Event, {0});
     // The trigger lies 3 s in; its pictures carry other values than the first ones.
-    ASSERT_TRUE(Current()->GotoTime(Current()->m_llBegin + 3200));
+    ASSERT_TRUE(Current()->GotoTime(Current()->BeginMs() + 3200));
     const FRAMEINFOVIDEO* key = KeyFrame();
     ASSERT_NE(key, nullptr);
 
@@ -230,9 +226,9 @@ TEST_F(PlaybackTransportTest, TimeBarCoversANormalRecordingFollowsPlaybackAndSee
     CDriveRecInfo* recording = Current();
     ASSERT_NE(recording, nullptr);
     CZVSlideBar& bar = *panel_->TimeBar();
-    const std::int64_t begin = recording->m_llBegin;
+    const std::int64_t begin = recording->BeginMs();
     EXPECT_EQ(bar.Minimum(), 0);
-    EXPECT_EQ(bar.Maximum(), (recording->m_llEnd - begin) / 1000);
+    EXPECT_EQ(bar.Maximum(), (recording->EndMs() - begin) / 1000);
     EXPECT_EQ(bar.Position(), 0);
     EXPECT_EQ(bar.Model().RecordedSpans().size(), 2u); // one line per file
     EXPECT_EQ(bar.TimeRange().Labels().size(), 3u);    // start, middle and end under it
@@ -261,7 +257,7 @@ TEST_F(PlaybackTransportTest, StepsFastAndReversePlayAcrossTheFileEndKeepAPictur
     Load(SearchList::Normal, {0});
     CDriveRecInfo* recording = Current();
     ASSERT_NE(recording, nullptr);
-    const CInfoVdxFile& firstFile = recording->m_arrChannels[0].m_arrFiles.at(0);
+    const CInfoVdxFile& firstFile = recording->Channel(0).m_arrFiles.at(0);
     const std::int64_t fileEnd = ToRecorderMs(firstFile.m_pFrames.back().stTime);
 
     // Steps over the end of the first file.

@@ -438,7 +438,8 @@ TEST(WndSearchEventList, ToggleListsTriggerStartsAndAPickShowsThatTime) {
     trigger.byEventCode = 1;
     trigger.stTime = FromRecorderMs(1'715'938'200'000);
     card.f.host.keyFiles.resize(1);
-    card.f.host.keyFiles[0].m_pFrames = {before, trigger};
+    card.f.host.keyFiles[0].AddRecord(before);
+    card.f.host.keyFiles[0].AddRecord(trigger);
 
     Click(*window.Button(kEventListToggle));
     EXPECT_TRUE(window.EventListShown());
@@ -450,7 +451,9 @@ TEST(WndSearchEventList, ToggleListsTriggerStartsAndAPickShowsThatTime) {
     EXPECT_EQ(card.f.host.shownAt[0], ToRecorderMs(trigger.stTime));
 
     // Without a trigger the one no-event line does nothing when picked.
-    card.f.host.keyFiles[0].m_pFrames = {before, before};
+    card.f.host.keyFiles[0] = CInfoVdxFile();
+    card.f.host.keyFiles[0].AddRecord(before);
+    card.f.host.keyFiles[0].AddRecord(before);
     Click(*window.Button(kEventListToggle));
     EXPECT_TRUE(Shown(&window.LoadedList()));
     Click(*window.Button(kEventListToggle));

@@ -74,7 +74,7 @@ int RunIndex(std::span<const std::string> args) {
         const bool loaded = file.Load(path);
         WriteFileFields(json, "audio", loaded, file);
         json.Key("frames").BeginArray();
-        for (const FRAMEINFOAUDIO& f : file.m_pFrames) {
+        for (const FRAMEINFOAUDIO& f : file.Records()) {
             json.BeginObject();
             json.Field("offset", f.dwOffset);
             json.Field("size", f.dwSize);
@@ -88,7 +88,7 @@ int RunIndex(std::span<const std::string> args) {
         const bool loaded = file.Load(path, std::atoi(OptionValue(args, "--filter", "0").c_str()));
         WriteFileFields(json, "video", loaded, file);
         json.Key("frames").BeginArray();
-        for (const FRAMEINFOVIDEO& f : file.m_pFrames)
+        for (const FRAMEINFOVIDEO& f : file.Records())
             WriteVideoFrame(json, f);
     } else {
         std::fprintf(stderr, "trevix-tool index: %s is neither a .vdd nor an .add path\n",

@@ -38,21 +38,6 @@ private:
     int current_ = 0;
 };
 
-class ToolHost final : public IPlayHost {
-public:
-    explicit ToolHost(int kind) : kind_(kind) {}
-    int LoadedKind() const override { return kind_; }
-    bool IsThumbnailLayout() const override { return false; }
-    bool IsSingleLayout() const override { return false; }
-    bool IsPanelEnlarged() const override { return false; }
-    void SelectListRow(int, int) override {}
-    void UpdatePanesForSample(int) override {}
-    std::string SelectedMemoPicture() const override { return {}; }
-
-private:
-    int kind_;
-};
-
 void PrintLine(int tick, const CMgrPlayControl& control, const CDriveRecInfo& recording,
                const std::optional<std::int64_t>& audioFed, bool audioAsked) {
     JsonWriter json;
@@ -63,7 +48,7 @@ void PrintLine(int tick, const CMgrPlayControl& control, const CDriveRecInfo& re
     json.Field("shown", TimeText(control.ShownTimeMs()));
     json.Key("channels").BeginArray();
     for (int channel = 0; channel < 4; ++channel) {
-        const CDriveRecChannel& camera = recording.m_arrChannels[static_cast<std::size_t>(channel)];
+        const CDriveRecChannel& camera = recording.Channel(channel);
         if (camera.m_arrFiles.empty())
             continue;
         const CDriveRecInfo::ChannelShow& show = recording.LastShow(channel);
@@ -167,7 +152,7 @@ int RunPlay(std::span<const std::string> args) {
     }
     // Compared as a double first, so that no huge value is cast.
     const double lengthSeconds =
-        static_cast<double>(recording.m_llEnd - recording.m_llBegin) / 1000.0;
+        static_cast<double>(recording.EndMs() - recording.BeginMs()) / 1000.0;
     if (options->fromSeconds > lengthSeconds) {
         std::fprintf(stderr, "trevix-tool play: --from is past the recording's end (%.3f s)\n",
                      lengthSeconds);
@@ -178,10 +163,10 @@ int RunPlay(std::span<const std::string> args) {
     CSimulatedPlayClock clock;
     CManualPlayTimer videoTimer, logTimer;
     OneRecordingCatalogue catalogue(recording);
-    ToolHost host(kind);
+    NullPlayHost host(kind);
     CMgrPlayControl control(clock, videoTimer, logTimer, catalogue, host);
     recording.SetViews(RecordingViews{&control, nullptr, nullptr});
-    recording.GotoTime(recording.m_llBegin + fromMs, true, true);
+    recording.GotoTime(recording.BeginMs() + fromMs, true, true);
 
     if (!options->step.empty()) {
         for (int i = 0; i < options->count; ++i) {

@@ -25,7 +25,7 @@ public:
 
 void WriteChannels(JsonWriter& json, const CDriveRecInfo& recording) {
     json.Key("channels").BeginArray();
-    for (const CDriveRecChannel& channel : recording.m_arrChannels) {
+    for (const CDriveRecChannel& channel : recording.Channels()) {
         json.BeginObject().Field("channel", channel.m_nChannel);
         json.Field("files", static_cast<int>(channel.m_arrFiles.size()));
         const CInfoVdxFile* file = channel.CurrentFile();
@@ -78,13 +78,12 @@ int RunTimeline(std::span<const std::string> args) {
     const bool loaded = loader.LoadState() != kLoadStateFailed;
     {
         JsonWriter json;
-        json.BeginObject().Field("loaded", loaded).Field("mode", recording.m_nMode);
-        json.Field("keyChannel", recording.m_nKeyChannel)
-            .Field("videoKind", recording.m_nVideoKind);
-        json.Field("begin", recording.m_llBegin).Field("end", recording.m_llEnd);
-        json.Field("audioFiles", static_cast<int>(recording.m_audio.m_arrFiles.size()));
+        json.BeginObject().Field("loaded", loaded).Field("mode", recording.Mode());
+        json.Field("keyChannel", recording.KeyChannel()).Field("videoKind", recording.VideoKind());
+        json.Field("begin", recording.BeginMs()).Field("end", recording.EndMs());
+        json.Field("audioFiles", static_cast<int>(recording.Audio().m_arrFiles.size()));
         json.Key("channelFiles").BeginArray();
-        for (const CDriveRecChannel& channel : recording.m_arrChannels)
+        for (const CDriveRecChannel& channel : recording.Channels())
             json.Value(static_cast<int>(channel.m_arrFiles.size()));
         json.EndArray().EndObject();
         std::printf("%s\n", json.Text().c_str());
@@ -92,7 +91,7 @@ int RunTimeline(std::span<const std::string> args) {
     if (!loaded)
         return 1;
 
-    std::int64_t target = recording.m_llBegin;
+    std::int64_t target = recording.BeginMs();
     const std::string gotoText = OptionValue(args, "--goto");
     if (!gotoText.empty() && gotoText[0] == '+')
         target += static_cast<std::int64_t>(std::atof(gotoText.c_str() + 1) * 1000.0);
