@@ -44,10 +44,6 @@ std::filesystem::path CurrentDirectory() {
 
 } // namespace
 
-void CMessageBoxes::ShowMessage(QWidget* owner, const QString& caption, const QString& text) {
-    QMessageBox::information(owner, caption, text, QMessageBox::Ok);
-}
-
 QString InstanceLockPath() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
