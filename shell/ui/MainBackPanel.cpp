@@ -1,6 +1,6 @@
+// Over 800 lines: it builds, places and paints every skinned control and routes all commands.
 #include "shell/ui/MainBackPanel.h"
 
-#include "app/Lang.h"
 #include "app/ViewerConfig.h"
 #include "app/ui/OutlinedText.h"
 #include "app/ui/UiFonts.h"

@@ -23,7 +23,6 @@
 
 #include <QRect>
 #include <QString>
-#include <QUrl>
 #include <QWidget>
 
 #include <array>
@@ -37,7 +36,6 @@
 
 namespace trevix {
 
-class CLoadedRecordings;
 class CRecordingPanes;
 class CThumbnailFiller;
 class CUserSearchMessages;

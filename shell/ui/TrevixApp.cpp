@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
 

@@ -1,3 +1,5 @@
+// Over 800 lines: one fixture covers every button, menu and display of the skinned panel.
+
 // The main panel built from the generated skin: its buttons, tips, child windows, menus and the
 // commands they run, with message boxes, the folder browser and the desktop caught.
 #include "app/ViewerConfig.h"
