@@ -1,14 +1,13 @@
-// Long: the panel still holds its load sequence and command handlers until they move out.
+// Over 800 lines: it builds, places and paints every skinned control and routes all commands.
 #include "shell/ui/MainBackPanel.h"
 
-#include "app/Lang.h"
 #include "app/ViewerConfig.h"
 #include "app/ui/OutlinedText.h"
 #include "app/ui/UiFonts.h"
 #include "app/ui/ZVButton.h"
 #include "app/ui/ZVListBox.h"
-#include "catalogue/ui/DlgCheckCrash.h"
 #include "catalogue/ui/DlgLoading.h"
+#include "catalogue/ui/UserSearchMessages.h"
 #include "catalogue/ui/WndSearch.h"
 #include "control/ui/UiThread.h"
 #include "control/ui/ZVCarSignal.h"
@@ -19,28 +18,25 @@
 #include "control/ui/ZVDigitSpeed.h"
 #include "control/ui/ZVSlideBar.h"
 #include "platform/CardPath.h"
-#include "platform/MountTable.h"
 #include "platform/TraceLog.h"
 #include "playback/ThumbnailFiller.h"
+#include "playback/ui/RecordingPanes.h"
 #include "playback/ui/WndPanePanel.h"
 #include "recorder/PictureFilterChoice.h"
 #include "recorder/RecorderTime.h"
+#include "shell/ui/PanelFileListHost.h"
+#include "shell/ui/PanelMemoViews.h"
 #include "shell/ui/PanelMenus.h"
+#include "shell/ui/PanelPaneLinks.h"
 
-#include <QDesktopServices>
-#include <QFileDialog>
-#include <QMessageBox>
+#include <QDateTime>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
 
-#include <sys/statvfs.h>
-
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <functional>
 #include <limits>
 
 namespace trevix {
@@ -49,36 +45,9 @@ using namespace cmd;
 
 namespace {
 
-QString Text(std::string_view section, std::string_view key, std::string_view englishDefault) {
-    return QString::fromStdString(Lang(section, key, englishDefault));
-}
-
 QString AppName() {
     return QString::fromLatin1(kAppName);
 }
-
-class MessageBoxes final : public IUserMessages {
-public:
-    void ShowMessage(QWidget* owner, const QString& caption, const QString& text) override {
-        QMessageBox::information(owner, caption, text);
-    }
-};
-
-class DialogFolderBrowser final : public IFolderBrowser {
-public:
-    std::optional<QString> ChooseFolder(QWidget* owner, const QString& title,
-                                        const QString& startFolder) override {
-        const QString folder = QFileDialog::getExistingDirectory(owner, title, startFolder);
-        if (folder.isEmpty())
-            return std::nullopt;
-        return folder;
-    }
-};
-
-class DesktopUrlOpener final : public IUrlOpener {
-public:
-    bool Open(const QUrl& url) override { return QDesktopServices::openUrl(url); }
-};
 
 // The local time as the recorder's wall-clock fields.
 SYSTEMTIME LocalNow() {
@@ -95,14 +64,6 @@ SYSTEMTIME LocalNow() {
     return time;
 }
 
-// Total size of the file system holding path, in MB; nullopt when it cannot be read.
-std::optional<std::uint64_t> TotalMegabytes(const std::string& path) {
-    struct statvfs info {};
-    if (::statvfs(path.c_str(), &info) != 0)
-        return std::nullopt;
-    return (static_cast<std::uint64_t>(info.f_blocks) * info.f_frsize) >> 20;
-}
-
 // The card root of a chosen folder: the path as chosen, without a trailing separator.
 std::string RootOfChoice(const QString& chosen) {
     std::string root = chosen.toStdString();
@@ -111,126 +72,12 @@ std::string RootOfChoice(const QString& chosen) {
     return root;
 }
 
-// The crashed-file check before a removable card is scanned, with the question that offers the
-// disk check. The disk check itself belongs to the card tools and is not offered by a dialog
-// here yet.
-class FrameCardChecks final : public ICardCheckHost {
-public:
-    FrameCardChecks(QWidget& owner, const IMountTable& mounts) : owner_(owner), mounts_(mounts) {}
-
-    bool IsRemovable(const std::string& root) override {
-        return IsRemovableCardRoot(mounts_, root);
-    }
-    bool CheckCrashedFiles(const std::string& root) override {
-        return CDlgCheckCrash::CheckCard(root, &owner_);
-    }
-    bool AskOkCancel(const std::string& text) override {
-        return QMessageBox::question(&owner_, AppName(), QString::fromStdString(text),
-                                     QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
-    }
-    void RunCheckDisk(const std::string& root) override {
-        TRACE("Check disk of %s is not available", root.c_str());
-    }
-
-private:
-    QWidget& owner_;
-    const IMountTable& mounts_;
-};
-
-// The frame's managers and the application object behind the panel's host interface.
-class FramePanelHost final : public IMainPanelHost {
-public:
-    FramePanelHost(CMainFrame& frame, ViewerConfig* config, std::filesystem::path startDirectory)
-        : frame_(frame), config_(config), startDirectory_(std::move(startDirectory)) {}
-
-    ViewerConfig& Config() override {
-        if (config_ != nullptr)
-            return *config_;
-        return TheApp() ? TheApp()->Config() : AppConfig();
-    }
-    std::filesystem::path StartDirectory() const override {
-        if (!startDirectory_.empty())
-            return startDirectory_;
-        if (TheApp() != nullptr && !TheApp()->StartDirectory().empty())
-            return TheApp()->StartDirectory();
-        return std::filesystem::current_path();
-    }
-    int LoadedKind() const override { return TheApp() ? TheApp()->LoadedKind() : 0; }
-    void SetLoadedKind(int kind) override {
-        if (TheApp() != nullptr)
-            TheApp()->SetLoadedKind(kind);
-    }
-    void ShowAboutBox() override {
-        if (TheApp() != nullptr)
-            TheApp()->OnAppAbout();
-    }
-    void MinimizeWindow() override { frame_.showMinimized(); }
-    void PostCloseRequest() override {
-        QMetaObject::invokeMethod(&frame_, &QWidget::close, Qt::QueuedConnection);
-    }
-    // Null while the frame is still making its panel.
-    CMgrDBSearch* Search() override { return frame_.SearchIfMade(); }
-    CMgrPlayControl* PlayControl() override { return frame_.PlayControlIfMade(); }
-    CVolumeOutMaster* Volume() override { return frame_.Volume(); }
-    ILoadedRecordings* Recordings() override { return &frame_.Recordings(); }
-    CLoadedRecordings* LoadedRecordings() override { return &frame_.Recordings(); }
-    ICardCheckHost* CardChecks() override { return &cardChecks_; }
-    bool IsRemovableCard(const std::string& root) override {
-        return IsRemovableCardRoot(mounts_, root);
-    }
-    void SetModalDialog(bool raised) override { frame_.ModalDialogFlag = raised ? 1 : 0; }
-
-private:
-    CMainFrame& frame_;
-    ViewerConfig* config_;
-    std::filesystem::path startDirectory_;
-    SystemMountTable mounts_;
-    FrameCardChecks cardChecks_{frame_, mounts_};
-};
-
-// One load's progress and cancel as a recording's loader sees them, over the dialog's handshake.
-class HandshakeLoadProgress final : public ILoadProgress {
-public:
-    explicit HandshakeLoadProgress(CLoadHandshake& handshake) : handshake_(handshake) {}
-    int LoadState() const override { return handshake_.State(); }
-    void SetLoadState(int state) override { handshake_.SetState(state); }
-    void SetProgressRange(int, int high) override { handshake_.SetProgressRange(high); }
-    void SetProgressPos(int position) override { handshake_.SetProgressPos(position); }
-    int AddFinishedLoader() override { return finished_.fetch_add(1) + 1; }
-    void PostLoadFinished() override { handshake_.NotifyFinished(); }
-
-private:
-    CLoadHandshake& handshake_;
-    std::atomic<int> finished_{0};
-};
-
-// The same for a log file's loading thread.
-class HandshakeLogOwner final : public ILogLoadOwner {
-public:
-    explicit HandshakeLogOwner(CLoadHandshake& handshake) : handshake_(handshake) {}
-    int LoadState() const override { return handshake_.State(); }
-    void SetLoadState(int state) override { handshake_.SetState(state); }
-    void SetProgressRange(int count) override { handshake_.SetProgressRange(count); }
-    void SetProgressPos(int position) override { handshake_.SetProgressPos(position); }
-    void ShowOwner() override {}
-    void OnLoadFinished() override { handshake_.NotifyFinished(); }
-
-private:
-    CLoadHandshake& handshake_;
-};
-
 // The buttons a shown memo disables (stepping, zoom, 4x4: a memo is one picture per camera),
 // and those its Close enables again (the quad and camera buttons too).
 constexpr std::array<int, 9> kMemoDisabledButtons = {1010, 1011, 1012, 1015, 1016,
                                                      1017, 1018, 1114, 1147};
 constexpr std::array<int, 13> kMemoEnabledButtons = {1010, 1011, 1012, 1015, 1016, 1017, 1018,
                                                      1114, 1119, 1120, 1121, 1122, 1147};
-// The layout buttons: Front, Interior, Side, Rear, Quad and 4x4.
-constexpr std::array<int, 6> kLayoutButtons = {1120, 1121, 1122, 1211, 1119, 1114};
-constexpr std::array<int, 2> kQuadAndThumbnailButtons = {1119, 1114};
-// The buttons that run the clock (the thumbnail layout disables them; the frame steps stay).
-constexpr std::array<int, 5> kClockButtons = {1010, 1012, 1013, 1014, 1016};
-
 // A status display at its place in the panel, with its glyph strips from the skin.
 template <typename Display, typename... Args>
 Display* PlaceDisplay(QWidget& panel, const CSkin& skin, const QRect& place, Args&&... args) {
@@ -258,297 +105,6 @@ std::int32_t ClampedSeconds(std::int64_t seconds) {
 
 } // namespace
 
-// The message boxes of the file-list window go where the panel's go.
-class CMainBackPanel::FileListMessages final : public ISearchMessages {
-public:
-    explicit FileListMessages(IUserMessages& messages) : messages_(messages) {}
-    void ShowMessage(QWidget* owner, const QString& caption, const QString& text) override {
-        messages_.ShowMessage(owner, caption, text);
-    }
-
-private:
-    IUserMessages& messages_;
-};
-
-// What the pane panel reaches outside itself: the panel's buttons and displays, the play control
-// and the catalogue, and the application's state.
-class CMainBackPanel::PaneLinks final : public IPaneBackPanel,
-                                        public IPanePlayback,
-                                        public IPaneAppState {
-public:
-    PaneLinks(CMainBackPanel& panel, IMainPanelHost& host) : panel_(panel), host_(host) {}
-
-    // IPaneBackPanel
-    void ShowLayoutButtons() override { panel_.SetButtonsShown(kLayoutButtons, true); }
-    void HideQuadAndThumbnailButtons() override {
-        panel_.SetButtonsShown(kQuadAndThumbnailButtons, false);
-    }
-    void ShowTimeSlideBar(bool show) override {
-        if (panel_.timeBar_ == nullptr)
-            return;
-        panel_.timeBar_->setVisible(show);
-        panel_.update(CZVSlideBar::TimeLabelStrip().adjusted(-2, -4, 2, 2)); // the labels
-    }
-    void EnableTransportButtons(bool enable) override {
-        panel_.SetButtonsEnabled(kClockButtons, enable);
-    }
-    void ShowGValues(float x, float y, float z) override { panel_.ShowGValues(x, y, z); }
-    void ShowSurroundings(bool show) override { panel_.ShowSurroundings(show); }
-
-    // IPanePlayback (PlayState from any thread)
-    int PlayState() const override {
-        const CMgrPlayControl* play = host_.PlayControl();
-        return play != nullptr ? play->PlayState() : kPlayStopped;
-    }
-    void Stop() override {
-        if (CMgrPlayControl* play = host_.PlayControl())
-            play->Stop();
-    }
-    void ShowCurrentTimeAgain() override { panel_.ShowCurrentTimeAgain(); }
-    void FillThumbnails(int channel) override { panel_.FillThumbnails(channel); }
-    void CamFlipChanged(int) override { panel_.TakeCamFlip(); }
-
-    // IPaneAppState
-    int LoadedKind() const override { return host_.LoadedKind(); }
-    int Vendor() const override { return panel_.Vendor(); }
-    bool DebugMode() const override { return TheApp() != nullptr && TheApp()->DebugFlag(); }
-    int CarPulseSpeed(int pulsesPerSecond) const override {
-        const CMgrDBSearch* search = host_.Search();
-        return search != nullptr ? search->CarPulseSpeed(pulsesPerSecond) : 0;
-    }
-    bool HasRecordingsListed() const override {
-        const int kind = host_.LoadedKind();
-        return (kind == kLoadedEvent || kind == kLoadedNormal) && panel_.RecordingCount() > 0;
-    }
-
-private:
-    CMainBackPanel& panel_;
-    IMainPanelHost& host_;
-};
-
-// What a shown memo reaches besides the panes: its sound, the time bar, the graphs and the
-// play-time display. The map window shows nothing yet, so it has nothing to empty.
-class CMainBackPanel::MemoViews final : public IMemoViews {
-public:
-    explicit MemoViews(CMainBackPanel& panel) : panel_(panel) {}
-
-    void PrepareMemoSound(const std::string& audioPath) override { panel_.shownMemo_ = audioPath; }
-    void SetTimeRangeToNow() override { panel_.ShowTimeBarAtNow(); }
-    void ClearGraph() override {
-        for (IGraphCommands* graph : {panel_.windowGraph_, panel_.paneGraph_})
-            if (graph != nullptr)
-                graph->ClearSamples();
-    }
-    void ShowPlayTime(std::int64_t timeMs) override { panel_.ShowDateTime(FromRecorderMs(timeMs)); }
-    void ShowEmptyMap() override {}
-
-private:
-    CMainBackPanel& panel_;
-};
-
-// The panes as the loaded recordings reach them (any thread). The thumbnail grid holds the
-// pictures of one channel around the current one, so a recording's own pictures stay out of it.
-class CMainBackPanel::RecordingPanes final : public IPaneView {
-public:
-    explicit RecordingPanes(CWndPanePanel& panes) : panes_(panes) {}
-
-    void SetFrame(std::uint8_t eventCodeEx, std::uint8_t phase, const PaneFrame& frame) override {
-        if (panes_.Layout() != PaneLayout::Thumbnail)
-            panes_.SetFrame(eventCodeEx, phase, frame);
-    }
-    void RepaintAll() override { panes_.RepaintAll(); }
-
-private:
-    CWndPanePanel& panes_;
-};
-
-// The loaded set behind the file-list window's loads: the frame's loaded recordings and the
-// catalogue's log files. Each load keeps its progress adapter until the next load replaces it;
-// the loading dialog returns only when the worker has finished with it.
-class CMainBackPanel::FileListLoadTarget final : public ILoadTarget {
-public:
-    explicit FileListLoadTarget(IMainPanelHost& host) : host_(host) {}
-
-    // The normal paths of the list, for a normal recording's group.
-    void SetNormalPaths(std::function<std::vector<std::string>()> paths) {
-        normalPaths_ = std::move(paths);
-    }
-
-    void SelectRecording(int index) override {
-        if (CMgrDBSearch* search = host_.Search())
-            search->SelectRecording(index);
-    }
-    void DestroyRecordings() override {
-        if (ILoadedRecordings* recordings = host_.Recordings())
-            recordings->DestroyAll();
-    }
-    void DestroyLogFiles() override {
-        if (CMgrDBSearch* search = host_.Search())
-            search->LogFiles().clear();
-    }
-    void ResizeRecordings(int count) override {
-        if (CLoadedRecordings* recordings = host_.LoadedRecordings())
-            recordings->Resize(count);
-    }
-    bool StartRecordingLoad(int index, int mode, const std::string& path,
-                            CLoadHandshake& handshake) override {
-        CLoadedRecordings* recordings = host_.LoadedRecordings();
-        if (recordings == nullptr || index < 0 || index >= recordings->Count())
-            return false;
-        auto recording =
-            std::make_unique<CDriveRecInfo>(RecordingOptions::FromConfig(host_.Config()));
-        recording->SetRecordingIndex(index);
-        CDriveRecInfo& loading = *recording;
-        recordings->Set(index, std::move(recording));
-        progress_ = std::make_unique<HandshakeLoadProgress>(handshake);
-        if (mode == kLoadModeNormal)
-            return loading.StartLoadNormal(
-                path,
-                NormalGroupFrom(path, normalPaths_ ? normalPaths_() : std::vector<std::string>{}),
-                progress_.get());
-        return loading.StartLoadEvent(path, progress_.get());
-    }
-    void DiscardRecording(int index) override {
-        if (CLoadedRecordings* recordings = host_.LoadedRecordings())
-            recordings->Set(index, nullptr);
-    }
-    LoadedSummary Summary(int index) const override {
-        CLoadedRecordings* recordings = host_.LoadedRecordings();
-        const CDriveRecInfo* recording = recordings ? recordings->At(index) : nullptr;
-        if (recording == nullptr)
-            return {};
-        return {recording->BeginMs(), recording->EndMs()};
-    }
-    void ResizeLogFiles(int count) override {
-        if (CMgrDBSearch* search = host_.Search()) {
-            search->LogFiles().clear();
-            search->LogFiles().resize(static_cast<std::size_t>(std::max(0, count)));
-        }
-    }
-    bool StartLogLoad(int index, const std::string& path, CLoadHandshake& handshake) override {
-        CMgrDBSearch* search = host_.Search();
-        if (search == nullptr || index < 0 || index >= static_cast<int>(search->LogFiles().size()))
-            return false;
-        logOwner_ = std::make_unique<HandshakeLogOwner>(handshake);
-        search->LogFiles()[static_cast<std::size_t>(index)].StartLoad(path, logOwner_.get());
-        return true;
-    }
-    void DiscardLogFile(int index) override {
-        CMgrDBSearch* search = host_.Search();
-        if (search != nullptr && index >= 0 && index < static_cast<int>(search->LogFiles().size()))
-            search->LogFiles()[static_cast<std::size_t>(index)] = CInfoLogFile();
-    }
-    // Every sample the loader keeps has a valid recorder time, whether or not its GPS fix is.
-    std::optional<std::pair<std::int64_t, std::int64_t>>
-    LogValidSpan(const std::string& path) override {
-        CInfoLogFile log;
-        if (log.Load(path) == 0 || log.m_nSampleCount <= 0)
-            return std::nullopt;
-        const LogSample* first = log.GetSample(0);
-        const LogSample* last = log.GetSample(log.m_nSampleCount - 1);
-        if (first == nullptr || last == nullptr)
-            return std::nullopt;
-        return std::pair{first->llTime, last->llTime};
-    }
-    // The panes that show the preview pictures are not part of this panel yet: no preview.
-    bool StartPreviewLoad(std::int64_t, std::int64_t, CLoadHandshake&) override { return false; }
-    void DiscardPreviews() override {}
-
-private:
-    IMainPanelHost& host_;
-    std::function<std::vector<std::string>()> normalPaths_;
-    std::unique_ptr<HandshakeLoadProgress> progress_;
-    std::unique_ptr<HandshakeLogOwner> logOwner_;
-};
-
-// The viewer around the file-list window: the play control, the loaded kind, the recordings and
-// the panel's own views and buttons.
-class CMainBackPanel::FileListHost final : public ISearchWindowHost {
-public:
-    FileListHost(CMainBackPanel& panel, IMainPanelHost& host) : panel_(panel), host_(host) {}
-
-    int LoadedKind() const override { return host_.LoadedKind(); }
-    void SetLoadedKind(int kind) override { host_.SetLoadedKind(kind); }
-    void PrepareLoad() override {
-        // The scan's timer 999 must not hide the loading window in the middle of the load.
-        if (ILoadingView* loading = panel_.LoadingView())
-            loading->StopHideTimer();
-        if (CMgrPlayControl* play = host_.PlayControl())
-            play->StopTimer();
-        panel_.StopPlayback(true);
-        if (!panel_.IsPaneEnlarged())
-            panel_.update(panel_.speedRect_);
-    }
-    void StopPlaybackForClose() override {
-        panel_.StopPlayback(false);
-        if (!panel_.IsPaneEnlarged() && panel_.panePanel_ != nullptr)
-            panel_.panePanel_->update();
-    }
-    // The play control stops its timers synchronously on this thread: nothing to wait for.
-    bool WaitTimerEvent(int) override { return true; }
-    void ResetViews() override { panel_.ResetViews(); }
-    void UnloadAll() override { panel_.UnloadAll(); }
-    void ForgetVanishedFiles() override {
-        if (CMgrDBSearch* search = host_.Search())
-            search->ForgetVanishedFiles();
-    }
-    void StopLogPlay() override {
-        if (CMgrPlayControl* play = host_.PlayControl())
-            play->StopLogPlay();
-    }
-    void StopMemoSound() override { panel_.StopMemoSound(); }
-    void SetMemoButtonsEnabled(bool enabled) override { panel_.SetMemoButtonsEnabled(enabled); }
-    void PickRecording(int index) override {
-        panel_.StopPlayback(false);
-        if (panel_.CurrentContext().layout != PaneLayout::Quad)
-            panel_.ShowLayout(PaneLayout::Quad, 0);
-        if (CMgrDBSearch* search = host_.Search())
-            search->SelectRecording(index);
-    }
-    void ShowMemo(const std::string& memoAudioPath, bool) override {
-        panel_.ShowMemo(memoAudioPath);
-    }
-    void PickLoadedLog(int index) override { TRACE("Loaded log %d picked", index); }
-    std::span<const CInfoVdxFile> CurrentKeyChannelFiles() override {
-        CDriveRecInfo* recording = CurrentRecording();
-        if (recording == nullptr || recording->KeyChannel() < 0 ||
-            recording->KeyChannel() >= static_cast<int>(recording->Channels().size()))
-            return {};
-        return recording->Channel(recording->KeyChannel()).m_arrFiles;
-    }
-    void ShowRecordingAt(std::int64_t timeMs) override {
-        panel_.OnPanelCommand(kPause);
-        if (CDriveRecInfo* recording = CurrentRecording())
-            recording->GotoTime(timeMs);
-    }
-    void OnRecordingsLoaded(int loadedKind) override {
-        // Events keep the time bar at the local time; a normal recording sets its own span
-        // when it becomes current.
-        if (loadedKind == kLoadedEvent)
-            panel_.ShowTimeBarAtNow();
-        panel_.ShowLayout(PaneLayout::Quad, 0);
-    }
-    void ShowMapForLoad(int) override {}
-    void PrepareLogViews() override {
-        panel_.ShowTimeBarAtNow();
-        panel_.ClearViews();
-        panel_.ShowLayout(PaneLayout::Log, 0);
-    }
-    void InitLogViews() override {}
-    void FinishLogLoad() override {}
-
-private:
-    CDriveRecInfo* CurrentRecording() { return panel_.CurrentRecording(); }
-
-    CMainBackPanel& panel_;
-    IMainPanelHost& host_;
-};
-
-std::unique_ptr<IMainPanelHost> MakeFramePanelHost(CMainFrame& frame, ViewerConfig* config,
-                                                   std::filesystem::path startDirectory) {
-    return std::make_unique<FramePanelHost>(frame, config, std::move(startDirectory));
-}
-
 std::unique_ptr<IMainPanel> MakeMainBackPanel(CMainFrame& frame) {
     PanelServices services;
     if (TheApp() != nullptr)
@@ -566,12 +122,14 @@ CMainBackPanel::CMainBackPanel(std::unique_ptr<IMainPanelHost> host, PanelServic
 
 CMainBackPanel::CMainBackPanel(IMainPanelHost& host, PanelServices services, QWidget* parent)
     : QWidget(parent), host_(host),
-      ownMessages_(services.messages ? nullptr : std::make_unique<MessageBoxes>()),
-      ownFolders_(services.folders ? nullptr : std::make_unique<DialogFolderBrowser>()),
-      ownUrls_(services.urls ? nullptr : std::make_unique<DesktopUrlOpener>()),
+      ownMessages_(services.messages ? nullptr : std::make_unique<CMessageBoxes>()),
+      ownFolders_(services.folders ? nullptr : std::make_unique<CDialogFolderBrowser>()),
+      ownUrls_(services.urls ? nullptr : std::make_unique<CDesktopUrlOpener>()),
       messages_(services.messages ? *services.messages : *ownMessages_),
       folders_(services.folders ? *services.folders : *ownFolders_),
-      urls_(services.urls ? *services.urls : *ownUrls_), skin_(services.skinMessages) {
+      urls_(services.urls ? *services.urls : *ownUrls_), loadedSet_(host_), telemetry_(*this),
+      export_(*this), card_(*this, *this), handlers_{&telemetry_, &map_, &export_, &card_},
+      skin_(services.skinMessages) {
     setObjectName(QStringLiteral("MainBackPanel"));
     setMouseTracking(false);
 
@@ -619,16 +177,15 @@ QWidget* CMainBackPanel::PlacePlainChild(int skinItem, const char* objectName) {
 
 void CMainBackPanel::CreateFileListWindow() {
     fileListHost_ = std::make_unique<FileListHost>(*this, host_);
-    loadTarget_ = std::make_unique<FileListLoadTarget>(host_);
-    fileListMessages_ = std::make_unique<FileListMessages>(messages_);
-    auto wnd = std::make_unique<CWndSearch>(*fileListHost_, *loadTarget_,
+    fileListMessages_ = std::make_unique<CUserSearchMessages>(messages_);
+    auto wnd = std::make_unique<CWndSearch>(*fileListHost_, loadedSet_,
                                             host_.StartDirectory() / "trevix.dsc",
                                             fileListMessages_.get(), this);
     if (!skin_.PlaceChild(kSkinFileList, wnd.get()))
         return;
     SetFileListWindow(wnd.get(), wnd.get());
     CWndSearch& window = *wnd;
-    loadTarget_->SetNormalPaths([&window] { return window.Paths(SearchList::Normal); });
+    loadedSet_.SetNormalPaths([&window] { return window.Paths(SearchList::Normal); });
     // Timer 999 of the scan: the catalogue manager hides its progress window.
     window.LoadingWindow().SetHideTimerHandler([this] {
         if (CMgrDBSearch* search = host_.Search())
@@ -652,7 +209,7 @@ void CMainBackPanel::CreatePanePanel() {
         return;
     panePanel_ = panes.get();
     paneCommands_ = panes.get();
-    recordingPanes_ = std::make_unique<RecordingPanes>(*panes);
+    recordingPanes_ = std::make_unique<CRecordingPanes>(*panes);
     paneWindow_ = panes.release(); // owned by the panel from here on
 }
 
@@ -712,7 +269,7 @@ void CMainBackPanel::CreateButtons() {
         if (!skin_.CreateButton(entry.skinItem, *button, entry.id))
             continue;
         if (!entry.tipKey.empty())
-            button->setToolTip(Text(kToolTipSection, entry.tipKey, entry.tipDefault));
+            button->setToolTip(LangText(kToolTipSection, entry.tipKey, entry.tipDefault));
         connect(button.get(), &CZVButton::clicked, this,
                 [this](int controlId) { OnPanelCommand(controlId); });
         buttons_[entry.id] = button.release(); // owned by the panel from here on
@@ -723,7 +280,7 @@ void CMainBackPanel::CreateMuteBox() {
     auto box = std::make_unique<CZVCheckBox>();
     if (!skin_.CreateButton(kSkinMuteBox, *box, kMute))
         return;
-    box->setToolTip(Text(kToolTipSection, "Mute", "Mute"));
+    box->setToolTip(LangText(kToolTipSection, "Mute", "Mute"));
     box->SetState(soundOn_ ? 1 : 0);
     connect(box.get(), &CZVCheckBox::stateChanged, this, [this](CZVCheckBox*, int state) {
         soundOn_ = state == 1;
@@ -756,8 +313,7 @@ void CMainBackPanel::SetPanePanel(QWidget* window, IPanePanelCommands* commands)
 }
 
 void CMainBackPanel::SetGraphControls(IGraphCommands* windowGraph, IGraphCommands* paneGraph) {
-    windowGraph_ = windowGraph;
-    paneGraph_ = paneGraph;
+    telemetry_.SetGraphs(windowGraph, paneGraph);
 }
 
 void CMainBackPanel::SetFileListWindow(QWidget* window, IFileListCommands* commands) {
@@ -784,16 +340,6 @@ int CMainBackPanel::Vendor() const {
     return host_.Config().Vender();
 }
 
-int CMainBackPanel::RecordingCount() const {
-    ILoadedRecordings* recordings = host_.Recordings();
-    return recordings ? recordings->Count() : 0;
-}
-
-int CMainBackPanel::LogFileCount() const {
-    CMgrDBSearch* search = host_.Search();
-    return search ? static_cast<int>(search->LogFiles().size()) : 0;
-}
-
 bool CMainBackPanel::RootPathEmpty() const {
     CMgrDBSearch* search = host_.Search();
     return search == nullptr || search->RootPath().empty();
@@ -809,8 +355,8 @@ CommandContext CMainBackPanel::CurrentContext() const {
     context.currentModel = config.ReadCurrentModel();
     context.displaySpeed = config.ReadDisplaySpeed();
     context.rootPathEmpty = RootPathEmpty();
-    context.recordingCount = RecordingCount();
-    context.logFileCount = LogFileCount();
+    context.recordingCount = loadedSet_.RecordingCount();
+    context.logFileCount = loadedSet_.LogFileCount();
     if (paneCommands_ != nullptr) {
         context.layout = paneCommands_->Layout();
         context.panelEnlarged = paneCommands_->IsEnlarged();
@@ -915,9 +461,21 @@ void CMainBackPanel::OnPanelCommand(int id) {
         DropDownMenu(static_cast<PanelMenu>(id - kMenuFile));
         return;
     }
-    if (RunFileCommand(id) || RunToolCommand(id) || RunViewCommand(id) || RunPlayCommand(id))
+    if (RunHandlerCommand(id) || RunFileCommand(id) || RunToolCommand(id) || RunViewCommand(id) ||
+        RunPlayCommand(id))
         return;
     TRACE("Unknown panel command %d", id);
+}
+
+bool CMainBackPanel::RunHandlerCommand(int id) {
+    for (ICommandHandler* handler : handlers_) {
+        if (!handler->Handles(id))
+            continue;
+        if (handler->Enabled(id))
+            handler->Run(id);
+        return true;
+    }
+    return false;
 }
 
 bool CMainBackPanel::RunFileCommand(int id) {
@@ -966,10 +524,6 @@ bool CMainBackPanel::RunFileCommand(int id) {
         if (fileListCommands_ != nullptr)
             fileListCommands_->UncheckAll();
         return true;
-    case kPrintImage:
-    case kMenuPrint:
-        PrintImages();
-        return true;
     case kHomepage:
     case kMenuHomepage:
         OpenHomepage();
@@ -985,29 +539,6 @@ bool CMainBackPanel::RunToolCommand(int id) {
         return true;
     }
     switch (id) {
-    case kSaveImage:
-    case kMenuSaveJpeg:
-        SaveImage();
-        return true;
-    case kSaveAvi:
-    case kMenuSaveAvi:
-        SaveAvi();
-        return true;
-    case kBackup:
-    case kMenuBackup:
-        Backup();
-        return true;
-    case kGoogleEarth:
-    case kMenuConvertKml:
-        ConvertKml();
-        return true;
-    case kSetup:
-    case kMenuDeviceSetting:
-        DeviceSetting();
-        return true;
-    case kMenuSdInitialize:
-        InitialiseCard();
-        return true;
     case kMenuSpeedGps:
         ChooseSpeed(0);
         return true;
@@ -1022,27 +553,6 @@ bool CMainBackPanel::RunToolCommand(int id) {
 bool CMainBackPanel::RunViewCommand(int id) {
     const CommandContext context = CurrentContext();
     switch (id) {
-    case kZoomIn:
-    case kZoomOut:
-        if (GraphZoomApplies(context))
-            ZoomGraphs(id == kZoomIn);
-        return true;
-    case kDefaultGraph:
-        if (GraphZoomApplies(context))
-            ScaleGraphs(2);
-        return true;
-    case kMenuScale1:
-        ScaleGraphs(1);
-        return true;
-    case kMenuScale2:
-        ScaleGraphs(2);
-        return true;
-    case kMenuScale3:
-        ScaleGraphs(3);
-        return true;
-    case kMenuScale4:
-        ScaleGraphs(4);
-        return true;
     case kQuad:
         if (QuadButtonApplies(context))
             ShowLayout(PaneLayout::Quad, 0);
@@ -1130,14 +640,27 @@ void CMainBackPanel::StopPlayback(bool includeLogPlayback) {
         play->StopLogPlay();
 }
 
-void CMainBackPanel::Message(const QString& caption, std::string_view key,
-                             std::string_view englishDefault) {
-    messages_.ShowMessage(this, caption, Text("Message", key, englishDefault));
+void CMainBackPanel::ShowMessage(const QString& caption, std::string_view key,
+                                 std::string_view englishDefault) {
+    messages_.ShowMessage(this, caption, LangText("Message", key, englishDefault));
 }
 
-QString CMainBackPanel::ChooseFolder(const QString& title) {
+std::string CMainBackPanel::ChooseFolder(const QString& title) {
     const QString start = QString::fromStdString(host_.Config().OpenSDFolder());
-    return folders_.ChooseFolder(this, title, start).value_or(QString());
+    return RootOfChoice(folders_.ChooseFolder(this, title, start).value_or(QString()));
+}
+
+CommandFacts CMainBackPanel::Facts() const {
+    const CommandContext context = CurrentContext();
+    CommandFacts facts;
+    facts.loadedKind = context.loadedKind;
+    facts.vendor = context.vendor;
+    facts.rootPathEmpty = context.rootPathEmpty;
+    facts.recordingCount = context.recordingCount;
+    facts.logFileCount = context.logFileCount;
+    facts.hasPreviewPicture = context.hasPreviewPicture;
+    facts.tickedMemoCount = fileListCommands_ != nullptr ? fileListCommands_->TickedMemoCount() : 0;
+    return facts;
 }
 
 void CMainBackPanel::SelectDataFolder() {
@@ -1145,96 +668,11 @@ void CMainBackPanel::SelectDataFolder() {
     CMgrDBSearch* search = host_.Search();
     if (search == nullptr)
         return;
-    const QString chosen =
-        ChooseFolder(Text("GUI", "SelectSDFolder", "Select SD Card Drive or Backup folder"));
-    if (chosen.isEmpty())
+    const std::string chosen =
+        ChooseFolder(LangText("GUI", "SelectSDFolder", "Select SD Card Drive or Backup folder"));
+    if (chosen.empty())
         return;
-    search->SelectAndScan(RootOfChoice(chosen), host_.CardChecks());
-}
-
-// The refusals the picture and AVI exports share: nothing to export in the current list.
-void CMainBackPanel::RefuseEmptyExport(const QString& caption) {
-    StopPlayback(true);
-    const CommandContext context = CurrentContext();
-    if (context.LogList() && !context.hasPreviewPicture) {
-        Message(caption, "NoPreviewImg", "No Preview image");
-    } else if (context.MemoList()) {
-        if (fileListCommands_ == nullptr || fileListCommands_->TickedMemoCount() == 0)
-            Message(caption, "NoSelectedMemo", "No Memo is selected");
-    } else if (!context.LogList() && !context.RecordingsLoaded()) {
-        Message(caption, "NoEventLoaded", "No Event is loaded");
-    }
-}
-
-void CMainBackPanel::SaveImage() {
-    RefuseEmptyExport(Text("GUI", "SaveJpeg", "Save images as Jpeg"));
-}
-
-void CMainBackPanel::PrintImages() {
-    StopPlayback(true);
-    const QString caption = Text("GUI", "PrintImage", "Print Images");
-    const CommandContext context = CurrentContext();
-    if (!context.MemoList() && !context.LogList() && !context.RecordingsLoaded()) {
-        Message(caption, "NoEventLoaded", "No Event is loaded");
-        return;
-    }
-    if (context.vendor == 1 && context.LogList())
-        Message(caption, "CannotPrintMode", "Can not print in current mode.");
-}
-
-void CMainBackPanel::SaveAvi() {
-    RefuseEmptyExport(Text("GUI", "SaveAVI", "Save as AVI"));
-}
-
-void CMainBackPanel::Backup() {
-    StopPlayback(true);
-    if (RootPathEmpty())
-        Message(Text("GUI", "Backup", "Backup"), "NoEventLoaded", "No Event is loaded");
-}
-
-void CMainBackPanel::ConvertKml() {
-    if (LogFileCount() == 0)
-        Message(Text(kToolTipSection, "GoogleEarth", "Convert to KML"), "NoLoadedLog",
-                "No Log is loaded.");
-}
-
-bool CMainBackPanel::RefuseSmallCard(const std::string& root, const QString& caption) {
-    const std::optional<std::uint64_t> megabytes = TotalMegabytes(root);
-    if (!megabytes || *megabytes >= kMinCardMegabytes)
-        return false;
-    Message(caption, "NotSuportSD", "SD Card of not supported size.");
-    return true;
-}
-
-void CMainBackPanel::DeviceSetting() {
-    StopPlayback(true);
-    CMgrDBSearch* search = host_.Search();
-    if (search == nullptr)
-        return;
-    if (search->RootPath().empty()) {
-        const QString chosen =
-            ChooseFolder(Text("GUI", "SelectSDFolder", "Select SD Card Drive or Backup folder"));
-        if (!chosen.isEmpty())
-            search->SelectForSettings(RootOfChoice(chosen));
-    }
-    const std::string root = search->RootPath();
-    if (root.empty())
-        return;
-    if (host_.IsRemovableCard(root))
-        RefuseSmallCard(root, Text("GUI", "Setting", "Setting"));
-}
-
-void CMainBackPanel::InitialiseCard() {
-    const QString caption = Text("GUI", "Setting", "Setting");
-    const QString chosen = ChooseFolder(Text("GUI", "SelectSDInitFolder", "Select SD Card Drive"));
-    if (chosen.isEmpty())
-        return;
-    const std::string root = RootOfChoice(chosen);
-    if (!host_.IsRemovableCard(root)) {
-        Message(caption, "NotSDDrive", "Not SD Card Drive");
-        return;
-    }
-    RefuseSmallCard(root, caption);
+    search->SelectAndScan(chosen, host_.CardChecks());
 }
 
 void CMainBackPanel::OpenHelpFile() {
@@ -1275,23 +713,6 @@ void CMainBackPanel::ShowLayout(PaneLayout layout, int channel) {
         paneCommands_->SetLayout(layout, channel);
 }
 
-void CMainBackPanel::ScaleGraphs(int scale) {
-    for (IGraphCommands* graph : {windowGraph_, paneGraph_})
-        if (graph != nullptr)
-            graph->SetScale(scale);
-}
-
-void CMainBackPanel::ZoomGraphs(bool in) {
-    for (IGraphCommands* graph : {windowGraph_, paneGraph_}) {
-        if (graph == nullptr)
-            continue;
-        if (in)
-            graph->ZoomIn();
-        else
-            graph->ZoomOut();
-    }
-}
-
 void CMainBackPanel::OnVolumeBarMoved(int position) {
     // The bar has moved already; the system volume follows it.
     volumeLevel_ = std::clamp(position, kVolumeMin, kVolumeMax);
@@ -1311,13 +732,12 @@ void CMainBackPanel::OnTimeBarReleased() {
         play->Stop();
     if (host_.LoadedKind() != kLoadedNormal)
         return;
-    if (CDriveRecInfo* recording = CurrentRecording())
+    if (CDriveRecInfo* recording = loadedSet_.Current())
         recording->GotoTime(timeBar_->PositionTime());
 }
 
 void CMainBackPanel::ShowTimeBarMarks(int index) {
-    CLoadedRecordings* recordings = host_.LoadedRecordings();
-    const CDriveRecInfo* recording = recordings != nullptr ? recordings->At(index) : nullptr;
+    const CDriveRecInfo* recording = loadedSet_.Recording(index);
     const int key = recording != nullptr ? recording->KeyChannel() : -1;
     if (timeBar_ == nullptr || key < 0 || key >= static_cast<int>(recording->Channels().size()))
         return;
@@ -1347,22 +767,14 @@ void CMainBackPanel::ToggleMute() {
 
 // ---- the pane panel's requests and memos -----------------------------------------------------
 
-CDriveRecInfo* CMainBackPanel::CurrentRecording() const {
-    CMgrDBSearch* search = host_.Search();
-    CLoadedRecordings* recordings = host_.LoadedRecordings();
-    if (search == nullptr || recordings == nullptr)
-        return nullptr;
-    return recordings->At(search->CurrentRecording());
-}
-
 void CMainBackPanel::ShowCurrentTimeAgain() {
     CMgrPlayControl* play = host_.PlayControl();
-    if (CDriveRecInfo* recording = CurrentRecording(); recording != nullptr && play != nullptr)
+    if (CDriveRecInfo* recording = loadedSet_.Current(); recording != nullptr && play != nullptr)
         recording->GotoTime(play->ShownTimeMs());
 }
 
 void CMainBackPanel::FillThumbnails(int channel) {
-    CDriveRecInfo* recording = CurrentRecording();
+    CDriveRecInfo* recording = loadedSet_.Current();
     CMgrDBSearch* search = host_.Search();
     if (recording == nullptr || search == nullptr || paneWindow_ == nullptr || channel < 0 ||
         channel >= static_cast<int>(recording->Channels().size()))
@@ -1376,12 +788,7 @@ void CMainBackPanel::FillThumbnails(int channel) {
 void CMainBackPanel::TakeCamFlip() {
     // Every loaded recording decodes with the new orientation from now on; a paused picture is
     // decoded again at once.
-    CLoadedRecordings* recordings = host_.LoadedRecordings();
-    if (recordings == nullptr)
-        return;
-    for (int index = 0; index < recordings->Count(); ++index)
-        if (CDriveRecInfo* recording = recordings->At(index))
-            recording->SetOptions(RecordingOptions::FromConfig(host_.Config()));
+    loadedSet_.TakeOptions();
     CMgrPlayControl* play = host_.PlayControl();
     if (play == nullptr || play->PlayState() == kPlayStopped)
         ShowCurrentTimeAgain();
@@ -1447,17 +854,8 @@ void CMainBackPanel::ResetViews() {
         reset.time = LocalNow();
         play->ShowFrameStatus(reset);
     }
-    for (IGraphCommands* graph : {windowGraph_, paneGraph_})
-        if (graph != nullptr)
-            graph->ClearSamples();
-    // No recording is current before the recordings go, so nothing points at them.
-    CMgrDBSearch* search = host_.Search();
-    if (search != nullptr)
-        search->SelectRecording(-1);
-    if (ILoadedRecordings* recordings = host_.Recordings())
-        recordings->DestroyAll();
-    if (search != nullptr)
-        search->LogFiles().clear();
+    telemetry_.ClearGraphs();
+    loadedSet_.UnloadAll();
     host_.SetLoadedKind(kLoadedNone);
 }
 
@@ -1520,9 +918,7 @@ IPaneView* CMainBackPanel::PaneView() {
 void CMainBackPanel::ClearViews() {
     if (paneCommands_ != nullptr)
         paneCommands_->ClearPanes();
-    for (IGraphCommands* graph : {windowGraph_, paneGraph_})
-        if (graph != nullptr)
-            graph->ClearSamples();
+    telemetry_.ClearGraphs();
 }
 
 void CMainBackPanel::SetTimeRange(std::int64_t start, std::int64_t end, std::int64_t current) {

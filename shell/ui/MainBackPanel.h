@@ -6,19 +6,24 @@
 // the status displays, the play host and the two sound outputs.
 #pragma once
 
-#include "catalogue/ui/FileListCommands.h"
-
+#include "app/ui/CommandHandler.h"
 #include "app/ui/Skin.h"
+#include "card/ui/CardCommands.h"
+#include "catalogue/LoadedSet.h"
 #include "catalogue/MemoDisplay.h"
+#include "catalogue/ui/FileListCommands.h"
+#include "export/ui/ExportCommands.h"
+#include "mapctrl/ui/MapCommands.h"
 #include "playback/MgrPlayControl.h"
 #include "playback/PanePanelCommands.h"
 #include "playback/PlayViews.h"
 #include "shell/CommandState.h"
 #include "shell/ui/MainFrm.h"
+#include "shell/ui/PanelServices.h"
+#include "telemetry/ui/TelemetryCommands.h"
 
 #include <QRect>
 #include <QString>
-#include <QUrl>
 #include <QWidget>
 
 #include <array>
@@ -32,8 +37,9 @@
 
 namespace trevix {
 
-class CLoadedRecordings;
+class CRecordingPanes;
 class CThumbnailFiller;
+class CUserSearchMessages;
 class CWndPanePanel;
 class CWndSearch;
 class CZVButton;
@@ -45,39 +51,11 @@ class CZVDigitGps;
 class CZVDigitSpeed;
 class CZVSlideBar;
 class ViewerConfig;
-class IUserMessages;
-
-// The folder browser of the commands.
-class IFolderBrowser {
-public:
-    virtual ~IFolderBrowser() = default;
-    // The chosen folder; nullopt when the user cancels.
-    virtual std::optional<QString> ChooseFolder(QWidget* owner, const QString& title,
-                                                const QString& startFolder) = 0;
-};
-
-// Opens a file or web address with the program the desktop associates with it.
-class IUrlOpener {
-public:
-    virtual ~IUrlOpener() = default;
-    virtual bool Open(const QUrl& url) = 0;
-};
-
-// A G-sensor graph control (the G-sensor window's and the pane panel's).
-class IGraphCommands {
-public:
-    virtual ~IGraphCommands() = default;
-    virtual void ZoomIn() = 0;
-    virtual void ZoomOut() = 0;
-    virtual void SetScale(int scale) = 0; // 1 ... 4: +-1 ... +-4 g
-    virtual void ClearSamples() = 0;
-};
 
 // What the panel reaches of the application object and the main frame.
-class IMainPanelHost {
+// The config, the catalogue manager and the loaded recordings come from ILoadedSetParts.
+class IMainPanelHost : public ILoadedSetParts {
 public:
-    virtual ~IMainPanelHost() = default;
-    virtual ViewerConfig& Config() = 0;
     virtual std::filesystem::path StartDirectory() const = 0;
     virtual int LoadedKind() const = 0;
     virtual void SetLoadedKind(int kind) = 0;
@@ -85,28 +63,15 @@ public:
     virtual void MinimizeWindow() = 0;
     // Posts the close request to the main window.
     virtual void PostCloseRequest() = 0;
-    // The managers and the volume; null until the frame has made them.
-    virtual CMgrDBSearch* Search() = 0;
+    // The play control and the volume; null until the frame has made them.
     virtual CMgrPlayControl* PlayControl() = 0;
     virtual CVolumeOutMaster* Volume() = 0;
-    virtual ILoadedRecordings* Recordings() = 0;
-    // The frame's own list of loaded recordings, which the loads of the file-list window fill;
-    // null: the file-list window lists, but loads nothing.
-    virtual CLoadedRecordings* LoadedRecordings() { return nullptr; }
     // The crashed-file check offered before a removable card is scanned; null: none.
     virtual ICardCheckHost* CardChecks() = 0;
     // The root is the mount point of a removable card.
     virtual bool IsRemovableCard(const std::string& root) = 0;
     // Raises or lowers the frame's modal-dialog flag.
     virtual void SetModalDialog(bool raised) = 0;
-};
-
-// The services that reach the desktop; null entries take the real ones.
-struct PanelServices {
-    IUserMessages* messages = nullptr;
-    IFolderBrowser* folders = nullptr;
-    IUrlOpener* urls = nullptr;
-    SkinMessages* skinMessages = nullptr;
 };
 
 // The host of a panel made by the main frame: the frame's managers and the application object.
@@ -121,7 +86,9 @@ std::unique_ptr<IMainPanel> MakeMainBackPanel(CMainFrame& frame);
 class CMainBackPanel final : public QWidget,
                              public IMainPanel,
                              private IStatusDisplays,
-                             private IPlayHost {
+                             private IPlayHost,
+                             private ICommandSurroundings,
+                             private ICardCommandHost {
     Q_OBJECT
 public:
     // Rows at the top in which a drag moves the main window.
@@ -135,8 +102,6 @@ public:
     static constexpr int kVolumeStart = 50;
     static constexpr int kVolumeDownStep = 8;
     static constexpr int kVolumeUpStep = 10;
-    // Cards below this size (MB) are refused by the card tools.
-    static constexpr std::uint64_t kMinCardMegabytes = 1500;
 
     // Builds the panel from the skin description "trevix.dsc" in the host's start directory.
     explicit CMainBackPanel(IMainPanelHost& host, PanelServices services = {},
@@ -220,11 +185,8 @@ protected:
 
 private:
     class FileListHost;
-    class FileListLoadTarget;
-    class FileListMessages;
     class PaneLinks;
     class MemoViews;
-    class RecordingPanes;
 
     // IStatusDisplays: the speed indicator is the panel's; the digits belong to their controls.
     void ShowDateTime(const SYSTEMTIME& time) override;
@@ -244,6 +206,17 @@ private:
     void UpdatePanesForSample(int) override {}
     std::string SelectedMemoPicture() const override;
 
+    // ICommandSurroundings: what the subsystems' command handlers reach.
+    CommandFacts Facts() const override;
+    void StopPlayback() override { StopPlayback(true); }
+    void ShowMessage(const QString& caption, std::string_view key,
+                     std::string_view englishDefault) override;
+    std::string ChooseFolder(const QString& title) override;
+
+    // ICardCommandHost
+    CMgrDBSearch* Search() override { return host_.Search(); }
+    bool IsRemovableCard(const std::string& root) override { return host_.IsRemovableCard(root); }
+
     // Creation steps.
     void CreateButtons();
     void CreateMuteBox();
@@ -255,31 +228,19 @@ private:
     void CreateSlideBars();
     void NormaliseDisplaySpeed();
 
-    // Command groups.
+    // Command groups; the subsystems' commands go to their handlers.
+    bool RunHandlerCommand(int id);
     bool RunFileCommand(int id);
     bool RunToolCommand(int id);
     bool RunViewCommand(int id);
     bool RunPlayCommand(int id);
     void StopPlayback(bool includeLogPlayback);
-    void Message(const QString& caption, std::string_view key, std::string_view englishDefault);
-    QString ChooseFolder(const QString& title);
     void SelectDataFolder();
-    void RefuseEmptyExport(const QString& caption);
-    void SaveImage();
-    void PrintImages();
-    void SaveAvi();
-    void Backup();
-    void ConvertKml();
-    void DeviceSetting();
-    void InitialiseCard();
-    bool RefuseSmallCard(const std::string& root, const QString& caption);
     void OpenHelpFile();
     void OpenHomepage();
     void ChooseModel(int model);
     void ChooseSpeed(int displaySpeed);
     void ShowLayout(PaneLayout layout, int channel);
-    void ScaleGraphs(int scale);
-    void ZoomGraphs(bool in);
     void ChangeVolume(int delta);
     void ToggleMute();
     void OnVolumeBarMoved(int position);
@@ -301,11 +262,8 @@ private:
     void StopMemoSound();
 
     int Vendor() const;
-    int RecordingCount() const;
-    int LogFileCount() const;
     bool RootPathEmpty() const;
     void SetMemoButtonsEnabled(bool enabled);
-    CDriveRecInfo* CurrentRecording() const;
 
     std::unique_ptr<IMainPanelHost> ownHost_;
     IMainPanelHost& host_;
@@ -323,17 +281,22 @@ private:
     QWidget* mapWindow_ = nullptr;
     QWidget* fileListWindow_ = nullptr;
     IPanePanelCommands* paneCommands_ = nullptr;
-    IGraphCommands* windowGraph_ = nullptr;
-    IGraphCommands* paneGraph_ = nullptr;
     IFileListCommands* fileListCommands_ = nullptr;
+    // The loaded recordings and log files behind the file-list window's loads.
+    CLoadedSet loadedSet_;
+    // The subsystems' command handlers, in the order they are asked.
+    CTelemetryCommands telemetry_;
+    CMapCommands map_;
+    CExportCommands export_;
+    CCardCommands card_;
+    std::array<ICommandHandler*, 4> handlers_;
     // What the pane panel and the file-list window reach; the destructor removes both windows
     // before these go.
     std::unique_ptr<PaneLinks> paneLinks_;
     std::unique_ptr<MemoViews> memoViews_;
-    std::unique_ptr<RecordingPanes> recordingPanes_;
+    std::unique_ptr<CRecordingPanes> recordingPanes_;
     std::unique_ptr<FileListHost> fileListHost_;
-    std::unique_ptr<FileListLoadTarget> loadTarget_;
-    std::unique_ptr<FileListMessages> fileListMessages_;
+    std::unique_ptr<CUserSearchMessages> fileListMessages_;
     CWndSearch* searchWindow_ = nullptr;
     std::map<int, CZVButton*> buttons_;
     CZVCheckBox* muteBox_ = nullptr;

@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -43,10 +42,6 @@ std::filesystem::path CurrentDirectory() {
 }
 
 } // namespace
-
-void CMessageBoxes::ShowMessage(QWidget* owner, const QString& caption, const QString& text) {
-    QMessageBox::information(owner, caption, text, QMessageBox::Ok);
-}
 
 QString InstanceLockPath() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/ViewerConfig.h"
+#include "app/ui/UserMessages.h"
 
 #include <QLockFile>
 #include <QString>
@@ -21,20 +22,6 @@ namespace trevix {
 
 class CMainFrame;
 struct MainFrameSetup;
-
-// Message boxes of the viewer, behind an interface so that tests can catch them.
-class IUserMessages {
-public:
-    virtual ~IUserMessages() = default;
-    // A message box with an OK button; owner may be null.
-    virtual void ShowMessage(QWidget* owner, const QString& caption, const QString& text) = 0;
-};
-
-// Real message boxes (QMessageBox).
-class CMessageBoxes final : public IUserMessages {
-public:
-    void ShowMessage(QWidget* owner, const QString& caption, const QString& text) override;
-};
 
 // The about command's identifier.
 inline constexpr int kCmdAppAbout = 57664;

@@ -34,9 +34,11 @@ TEST_F(MainPanelFrameTest, OpenScansIntoTheFramesCatalogue) {
     EXPECT_EQ(frame_->Search().RootPath(), card.Str());
     EXPECT_EQ(frame_->Search().LastScan().event.size(), 1u);
 
-    // Backup with a folder chosen passes its check.
+    // Backup with a folder chosen passes its check and reaches the card tools, which are not
+    // built yet: the user is told so through the frame's message boxes.
     panel_->OnPanelCommand(cmd::kBackup);
-    EXPECT_TRUE(Messages().empty());
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].second, "This function is not available in this version yet.");
 }
 
 TEST_F(MainPanelFrameTest, RefusalsGoToTheFramesMessageBoxes) {

@@ -1,0 +1,35 @@
+// The crashed-file check before a removable card is scanned, with the question that offers the
+// disk check. The disk check itself is not built yet, which the user is told.
+#pragma once
+
+#include "catalogue/MgrDBSearch.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace trevix {
+
+class IMountTable;
+class IUserMessages;
+
+class CCardScanChecks final : public ICardCheckHost {
+public:
+    // caption: of the question and the message (the application name).
+    CCardScanChecks(QWidget& owner, const IMountTable& mounts, IUserMessages& messages,
+                    QString caption)
+        : owner_(owner), mounts_(mounts), messages_(messages), caption_(std::move(caption)) {}
+
+    bool IsRemovable(const std::string& root) override;
+    bool CheckCrashedFiles(const std::string& root) override;
+    bool AskOkCancel(const std::string& text) override;
+    void RunCheckDisk(const std::string& root) override;
+
+private:
+    QWidget& owner_;
+    const IMountTable& mounts_;
+    IUserMessages& messages_;
+    QString caption_;
+};
+
+} // namespace trevix

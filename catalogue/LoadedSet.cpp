@@ -1,0 +1,144 @@
+#include "catalogue/LoadedSet.h"
+
+#include "catalogue/SearchListRows.h"
+
+#include "catalogue/LoadedRecordings.h"
+#include "catalogue/MgrDBSearch.h"
+
+#include <algorithm>
+
+namespace trevix {
+
+int CLoadedSet::RecordingCount() const {
+    const ILoadedRecordings* recordings = parts_.Recordings();
+    return recordings != nullptr ? recordings->Count() : 0;
+}
+
+int CLoadedSet::LogFileCount() const {
+    const CMgrDBSearch* search = parts_.Search();
+    return search != nullptr ? static_cast<int>(search->LogFiles().size()) : 0;
+}
+
+CDriveRecInfo* CLoadedSet::Recording(int index) const {
+    CLoadedRecordings* recordings = parts_.LoadedRecordings();
+    return recordings != nullptr ? recordings->At(index) : nullptr;
+}
+
+CDriveRecInfo* CLoadedSet::Current() const {
+    const CMgrDBSearch* search = parts_.Search();
+    return search != nullptr ? Recording(search->CurrentRecording()) : nullptr;
+}
+
+std::span<const CInfoVdxFile> CLoadedSet::CurrentKeyChannelFiles() const {
+    const CDriveRecInfo* recording = Current();
+    if (recording == nullptr || recording->KeyChannel() < 0 ||
+        recording->KeyChannel() >= static_cast<int>(recording->Channels().size()))
+        return {};
+    return recording->Channel(recording->KeyChannel()).m_arrFiles;
+}
+
+void CLoadedSet::TakeOptions() {
+    CLoadedRecordings* recordings = parts_.LoadedRecordings();
+    if (recordings == nullptr)
+        return;
+    for (int index = 0; index < recordings->Count(); ++index)
+        if (CDriveRecInfo* recording = recordings->At(index))
+            recording->SetOptions(RecordingOptions::FromConfig(parts_.Config()));
+}
+
+void CLoadedSet::UnloadAll() {
+    // No recording is current before the recordings go, so nothing points at them.
+    CMgrDBSearch* search = parts_.Search();
+    if (search != nullptr)
+        search->SelectRecording(-1);
+    DestroyRecordings();
+    if (search != nullptr)
+        search->LogFiles().clear();
+}
+
+void CLoadedSet::SelectRecording(int index) {
+    if (CMgrDBSearch* search = parts_.Search())
+        search->SelectRecording(index);
+}
+
+void CLoadedSet::DestroyRecordings() {
+    if (ILoadedRecordings* recordings = parts_.Recordings())
+        recordings->DestroyAll();
+}
+
+void CLoadedSet::DestroyLogFiles() {
+    if (CMgrDBSearch* search = parts_.Search())
+        search->LogFiles().clear();
+}
+
+void CLoadedSet::ResizeRecordings(int count) {
+    if (CLoadedRecordings* recordings = parts_.LoadedRecordings())
+        recordings->Resize(count);
+}
+
+bool CLoadedSet::StartRecordingLoad(int index, int mode, const std::string& path,
+                                    CLoadHandshake& handshake) {
+    CLoadedRecordings* recordings = parts_.LoadedRecordings();
+    if (recordings == nullptr || index < 0 || index >= recordings->Count())
+        return false;
+    auto recording = std::make_unique<CDriveRecInfo>(RecordingOptions::FromConfig(parts_.Config()));
+    recording->SetRecordingIndex(index);
+    CDriveRecInfo& loading = *recording;
+    recordings->Set(index, std::move(recording));
+    progress_ = std::make_unique<CHandshakeLoadProgress>(handshake);
+    if (mode == kLoadModeNormal)
+        return loading.StartLoadNormal(
+            path,
+            NormalGroupFrom(path, normalPaths_ ? normalPaths_() : std::vector<std::string>{}),
+            progress_.get());
+    return loading.StartLoadEvent(path, progress_.get());
+}
+
+void CLoadedSet::DiscardRecording(int index) {
+    if (CLoadedRecordings* recordings = parts_.LoadedRecordings())
+        recordings->Set(index, nullptr);
+}
+
+LoadedSummary CLoadedSet::Summary(int index) const {
+    const CDriveRecInfo* recording = Recording(index);
+    if (recording == nullptr)
+        return {};
+    return {recording->BeginMs(), recording->EndMs()};
+}
+
+void CLoadedSet::ResizeLogFiles(int count) {
+    if (CMgrDBSearch* search = parts_.Search()) {
+        search->LogFiles().clear();
+        search->LogFiles().resize(static_cast<std::size_t>(std::max(0, count)));
+    }
+}
+
+bool CLoadedSet::StartLogLoad(int index, const std::string& path, CLoadHandshake& handshake) {
+    CMgrDBSearch* search = parts_.Search();
+    if (search == nullptr || index < 0 || index >= static_cast<int>(search->LogFiles().size()))
+        return false;
+    logOwner_ = std::make_unique<CHandshakeLogOwner>(handshake);
+    search->LogFiles()[static_cast<std::size_t>(index)].StartLoad(path, logOwner_.get());
+    return true;
+}
+
+void CLoadedSet::DiscardLogFile(int index) {
+    CMgrDBSearch* search = parts_.Search();
+    if (search != nullptr && index >= 0 && index < static_cast<int>(search->LogFiles().size()))
+        search->LogFiles()[static_cast<std::size_t>(index)] = CInfoLogFile();
+}
+
+// Every sample the loader keeps has a valid recorder time, whether or not its GPS fix is.
+std::optional<std::pair<std::int64_t, std::int64_t>>
+CLoadedSet::LogValidSpan(const std::string& path) {
+    CInfoLogFile log;
+    if (log.Load(path) == 0 || log.m_nSampleCount <= 0)
+        return std::nullopt;
+    const LogSample* first = log.GetSample(0);
+    const LogSample* last = log.GetSample(log.m_nSampleCount - 1);
+    if (first == nullptr || last == nullptr)
+        return std::nullopt;
+    return std::pair{first->llTime, last->llTime};
+}
+
+} // namespace trevix

@@ -1,0 +1,99 @@
+#include "export/ui/ExportCommands.h"
+
+#include "app/CommandIds.h"
+#include "catalogue/SearchViews.h"
+
+namespace trevix {
+
+using namespace cmd;
+
+bool CExportCommands::Handles(int id) const {
+    switch (id) {
+    case kSaveImage:
+    case kMenuSaveJpeg:
+    case kSaveAvi:
+    case kMenuSaveAvi:
+    case kGoogleEarth:
+    case kMenuConvertKml:
+    case kPrintImage:
+    case kMenuPrint:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CExportCommands::Run(int id) {
+    switch (id) {
+    case kSaveImage:
+    case kMenuSaveJpeg:
+        SaveImages(LangText("GUI", "SaveJpeg", "Save images as Jpeg"));
+        break;
+    case kSaveAvi:
+    case kMenuSaveAvi:
+        SaveImages(LangText("GUI", "SaveAVI", "Save as AVI"));
+        break;
+    case kGoogleEarth:
+    case kMenuConvertKml:
+        ConvertKml();
+        break;
+    case kPrintImage:
+    case kMenuPrint:
+        PrintImages();
+        break;
+    default:
+        break;
+    }
+}
+
+bool CExportCommands::RefuseEmptyExport(const QString& caption) {
+    surroundings_.StopPlayback();
+    const CommandFacts facts = surroundings_.Facts();
+    const bool logList = facts.loadedKind == kLoadedLog;
+    if (logList && !facts.hasPreviewPicture) {
+        surroundings_.ShowMessage(caption, "NoPreviewImg", "No Preview image");
+        return true;
+    }
+    if (facts.loadedKind == kLoadedMemo) {
+        if (facts.tickedMemoCount > 0)
+            return false;
+        surroundings_.ShowMessage(caption, "NoSelectedMemo", "No Memo is selected");
+        return true;
+    }
+    if (!logList && facts.recordingCount == 0) {
+        surroundings_.ShowMessage(caption, "NoEventLoaded", "No Event is loaded");
+        return true;
+    }
+    return false;
+}
+
+void CExportCommands::SaveImages(const QString& caption) {
+    if (!RefuseEmptyExport(caption))
+        surroundings_.ShowNotAvailable(caption);
+}
+
+void CExportCommands::PrintImages() {
+    surroundings_.StopPlayback();
+    const QString caption = LangText("GUI", "PrintImage", "Print Images");
+    const CommandFacts facts = surroundings_.Facts();
+    const bool logList = facts.loadedKind == kLoadedLog;
+    if (facts.loadedKind != kLoadedMemo && !logList && facts.recordingCount == 0) {
+        surroundings_.ShowMessage(caption, "NoEventLoaded", "No Event is loaded");
+        return;
+    }
+    if (facts.vendor == 1 && logList) {
+        surroundings_.ShowMessage(caption, "CannotPrintMode", "Can not print in current mode.");
+        return;
+    }
+    surroundings_.ShowNotAvailable(caption);
+}
+
+void CExportCommands::ConvertKml() {
+    const QString caption = LangText(kToolTipSection, "GoogleEarth", "Convert to KML");
+    if (surroundings_.Facts().logFileCount == 0)
+        surroundings_.ShowMessage(caption, "NoLoadedLog", "No Log is loaded.");
+    else
+        surroundings_.ShowNotAvailable(caption);
+}
+
+} // namespace trevix

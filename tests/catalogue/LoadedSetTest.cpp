@@ -1,0 +1,58 @@
+// The loaded set drives a recording's load into its entry and unloads everything in the order
+// the catalogue manager needs.
+#include "catalogue/LoadedSet.h"
+#include "app/ViewerConfig.h"
+#include "catalogue/LoadedRecordings.h"
+#include "tests/catalogue/CatalogueTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace trevix;
+using namespace trevix::test;
+
+namespace {
+
+class LoadedSetTest : public ::testing::Test, public ILoadedSetParts {
+protected:
+    ViewerConfig& Config() override { return config_; }
+    CMgrDBSearch* Search() override { return &search_.search; }
+    ILoadedRecordings* Recordings() override { return &recordings_; }
+    CLoadedRecordings* LoadedRecordings() override { return &recordings_; }
+
+    TempDir dir_;
+    ViewerConfig config_{UserFolders{dir_.Path(), dir_.Path() / "appdata", {}, dir_.Path()},
+                         [] { return 1; }};
+    SearchFixture search_;
+    CLoadedRecordings recordings_;
+    CLoadedSet set_{*this};
+};
+
+TEST_F(LoadedSetTest, LoadFillsItsEntryAndUnloadingEmptiesRecordingsAndLogs) {
+    const mkcard::WrittenCard card = WriteTestCard(dir_, RecordingLine("event pre=2 post=2"));
+    ASSERT_EQ(card.recordings.size(), 1u);
+    const std::string path = card.recordings[0].Channel(0)->data.string();
+
+    set_.ResizeRecordings(1);
+    CLoadHandshake outside;
+    EXPECT_FALSE(set_.StartRecordingLoad(1, kLoadModeEvent, path, outside));
+
+    CLoadHandshake handshake;
+    ASSERT_TRUE(set_.StartRecordingLoad(0, kLoadModeEvent, path, handshake));
+    ASSERT_TRUE(handshake.WaitFinished(std::chrono::seconds(30)));
+    EXPECT_EQ(handshake.Result(), LoadResult::Loaded);
+    const LoadedSummary summary = set_.Summary(0);
+    EXPECT_GT(summary.endMs, summary.beginMs);
+
+    set_.ResizeLogFiles(2);
+    search_.views.recordingCount = 1; // the manager checks the index against its own list
+    set_.SelectRecording(0);
+    EXPECT_EQ(set_.Current(), set_.Recording(0));
+    set_.UnloadAll();
+    EXPECT_EQ(set_.Current(), nullptr);
+    EXPECT_EQ(set_.RecordingCount(), 0);
+    EXPECT_EQ(set_.LogFileCount(), 0);
+}
+
+} // namespace
