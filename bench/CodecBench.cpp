@@ -70,7 +70,7 @@ const Bytes& JpegBlock() {
 
 void RunFilters(const Bytes& decoded, Bytes& woven, Bytes& shown) {
     trevix::WeaveFields(kWidth, kHeight, decoded, woven);
-    trevix::Deinterlace(99, kWidth, woven, shown, kHeight, 3);
+    trevix::Deinterlace(trevix::kDeinterlaceBlend, kWidth, woven, shown, kHeight);
 }
 
 void BM_Mpeg4Wrapper(benchmark::State& state) {
