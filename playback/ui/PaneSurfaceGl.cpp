@@ -154,6 +154,13 @@ void CPaneSurfaceGl::Upload(const QImage& picture, std::uint64_t serial) {
     uploadedSerial_ = serial;
 }
 
+void CPaneSurfaceGl::DrawNow() {
+    if (!isExposed())
+        return;
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(this, &request);
+}
+
 void CPaneSurfaceGl::paintGL() {
     const CPaneVideo::Snapshot snapshot = pane_.TakeSnapshot();
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);

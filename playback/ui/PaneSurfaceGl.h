@@ -32,6 +32,9 @@ public:
     CPaneSurfaceGl(const CPaneSurfaceGl&) = delete;
     CPaneSurfaceGl& operator=(const CPaneSurfaceGl&) = delete;
 
+    // Draws a marked surface at once instead of at the window system's next update.
+    void DrawNow();
+
 protected:
     void initializeGL() override;
     void paintGL() override;

@@ -89,6 +89,10 @@ void CPaneVideo::SetFrame(std::uint8_t eventCodeEx, std::uint8_t phase, const Pa
     if (picture && observer != nullptr)
         observer->OnPictureGiven(index_, pictureMs);
     const bool admitted = picture && panel_.AdmitPicture(index_, pictureMs, !DrawsAccelerated());
+    // A picture still waiting for its drawing is drawn before the new one takes its place: at
+    // a busy moment the window system's update can come after the next picture.
+    if (picture && DrawsAccelerated() && OnUiThread(*this) && PictureWaiting())
+        surface_->DrawNow();
     bool skipped = false;
     {
         const std::lock_guard lock(mutex_);
@@ -165,6 +169,11 @@ void CPaneVideo::DiscardImage() {
     update();
     if (surface_ != nullptr)
         surface_->update();
+}
+
+bool CPaneVideo::PictureWaiting() const {
+    const std::lock_guard lock(mutex_);
+    return pendingSerial_ != 0 && pendingSerial_ != takenSerial_;
 }
 
 PaneStatus CPaneVideo::Status() const {

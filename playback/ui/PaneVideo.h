@@ -91,6 +91,8 @@ protected:
 private:
     void CopyPicture(const PaneFrame& frame);
     void DrawNowOrPost();
+    // A given picture no drawing has taken yet.
+    bool PictureWaiting() const;
 
     const int index_;
     CWndPanePanel& panel_;

@@ -607,6 +607,22 @@ TEST_F(PanePanelTest, OnTheOpenGlPathTheSurfacesHandTheMouseToTheirPanes) {
     EXPECT_EQ(panel.Channel(), 2);
 }
 
+TEST_F(PanePanelTest, OnTheOpenGlPathAPictureWaitingForItsDrawingIsDrawnBeforeTheNext) {
+    if (!OpenGlPanesAvailable())
+        GTEST_SKIP() << "no OpenGL context with textures on this display";
+    CWndPanePanel& panel = Make(PaneDisplayPath::Automatic);
+    ASSERT_TRUE(panel.IsAccelerated());
+    QWindow* surface = panel.Pane(2).SurfaceWindow();
+    ASSERT_NE(surface, nullptr);
+    WaitFor([&] { return surface->isExposed(); });
+    // Given back to back, without the window system's update between them.
+    for (int i = 0; i < 3; ++i)
+        Give(2, Qt::red, 1000 + 33 * i);
+    const PaneDrawStats stats = panel.PaneStats(2);
+    EXPECT_EQ(stats.superseded, 0);
+    EXPECT_EQ(stats.drawn, 2); // the last one waits for the next update
+}
+
 TEST_F(PanePanelTest, EnlargedAndFullScreenStates) {
     CWndPanePanel& panel = Make();
     panel.ToggleEnlarged(); // vendor 1: nothing
