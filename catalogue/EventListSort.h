@@ -4,10 +4,10 @@
 // lines of the recording event list.
 #pragma once
 
+#include "app/RecordingKind.h"
 #include "catalogue/SearchViews.h"
 #include "recorder/FrameInfo.h"
 #include "recorder/InfoVdxFile.h"
-#include "recorder/RecordingKind.h"
 
 #include <array>
 #include <cstdint>

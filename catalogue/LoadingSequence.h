@@ -4,8 +4,8 @@
 // through ILoadTarget; each refusal and result is a message key the dialog shows.
 #pragma once
 
+#include "app/RecordingKind.h"
 #include "recorder/LoadState.h"
-#include "recorder/RecordingKind.h"
 
 #include <atomic>
 #include <chrono>

@@ -3,7 +3,7 @@
 // Every call comes from the user-interface thread.
 #pragma once
 
-#include "recorder/RecordingKind.h"
+#include "app/RecordingKind.h"
 
 #include <cstdint>
 #include <span>

@@ -1,8 +1,8 @@
 #include "control/TimeBarRange.h"
 
+#include "app/RecordingKind.h"
 #include "recorder/InfoVdxFile.h"
 #include "recorder/RecorderTime.h"
-#include "recorder/RecordingKind.h"
 
 #include <algorithm>
 #include <cstdio>

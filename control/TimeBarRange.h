@@ -3,8 +3,8 @@
 // of a recording, and the three time labels the main panel draws under the bar.
 #pragma once
 
+#include "app/RecordingKind.h"
 #include "control/SlideBarModel.h"
-#include "recorder/RecordingKind.h"
 
 #include <cstdint>
 #include <span>

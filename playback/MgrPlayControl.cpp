@@ -1,8 +1,8 @@
 #include "playback/MgrPlayControl.h"
 
+#include "app/RecordingKind.h"
 #include "platform/TraceLog.h"
 #include "recorder/DriveRecInfo.h"
-#include "recorder/RecordingKind.h"
 
 #include <chrono>
 #include <cmath>

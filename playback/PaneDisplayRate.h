@@ -5,6 +5,7 @@
 
 #include "playback/MgrDisplayFps.h"
 #include "playback/PaneGeometry.h"
+#include "recorder/PlayState.h"
 
 #include <array>
 #include <cstdint>
@@ -23,7 +24,7 @@ public:
         std::int64_t timeMs = 0; // recorder time of the picture
         bool measure = false;    // panes 0-3 outside the thumbnail layout
         bool limit = false;      // the plain drawing path applies the minimum interval
-        int playState = 1;
+        PlayState playState = kPlayStopped;
     };
     // Measures the picture's channel (interval to the pane's previous picture) and decides:
     // false when 0 < |time - time of the pane's last drawn picture| < MinInterval, true

@@ -4,8 +4,8 @@
 // thread at x1; an implementation hands them to the user-interface thread.
 #pragma once
 
+#include "app/RecordingKind.h"
 #include "recorder/FrameInfo.h"
-#include "recorder/RecordingKind.h"
 
 #include <cstdint>
 #include <functional>

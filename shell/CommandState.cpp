@@ -3,6 +3,7 @@
 #include "catalogue/SearchViews.h"
 #include "playback/MgrPlayControl.h"
 #include "recorder/PlayState.h"
+#include "telemetry/GraphRules.h"
 
 namespace trevix {
 
@@ -183,7 +184,7 @@ std::optional<TransportCommand> TransportForCommand(int id) {
 }
 
 bool GraphZoomApplies(const CommandContext& context) {
-    return context.RecordingsLoaded() || context.LogsLoaded();
+    return GraphZoomApplies(context.recordingCount, context.logFileCount);
 }
 
 bool QuadButtonApplies(const CommandContext& context) {

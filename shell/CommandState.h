@@ -4,9 +4,9 @@
 #pragma once
 
 #include "app/CommandIds.h"
+#include "app/RecordingKind.h"
 #include "playback/PaneLayout.h"
 #include "recorder/PlayState.h"
-#include "recorder/RecordingKind.h"
 
 #include <optional>
 #include <string_view>

@@ -2,6 +2,7 @@
 // id to the handler that takes it, so a subsystem's commands grow in its own folder.
 #pragma once
 
+#include "app/RecordingKind.h"
 #include <QString>
 
 #include <string>
@@ -26,7 +27,7 @@ public:
 
 // The viewer's state as the handlers' checks read it.
 struct CommandFacts {
-    int loadedKind = 0; // none, event, normal, memo, log (the catalogue's loaded kinds)
+    int loadedKind = kLoadedNone;
     int vendor = 1;
     bool rootPathEmpty = true;
     int recordingCount = 0;  // loaded recordings

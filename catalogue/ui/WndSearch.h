@@ -4,12 +4,12 @@
 // search view and runs the loads of the ticked rows as the load sequence's window.
 #pragma once
 
+#include "app/RecordingKind.h"
 #include "catalogue/EventListSort.h"
 #include "catalogue/LoadingSequence.h"
 #include "catalogue/ScanLists.h"
 #include "catalogue/SearchListRows.h"
 #include "catalogue/SearchViews.h"
-#include "recorder/RecordingKind.h"
 
 #include "app/ui/Skin.h"
 #include "catalogue/ui/FileListCommands.h"

@@ -1,11 +1,11 @@
 #include "playback/ui/WndPanePanel.h"
 
 #include "app/Lang.h"
+#include "app/RecordingKind.h"
 #include "app/ViewerConfig.h"
 #include "app/ui/Skin.h"
 #include "playback/ui/PaneSurfaceGl.h"
 #include "playback/ui/PaneVideo.h"
-#include "recorder/RecordingKind.h"
 
 #include <QAction>
 #include <QMenu>
@@ -118,7 +118,7 @@ bool CWndPanePanel::AdmitPicture(int pane, std::int64_t pictureMs, bool plainPat
     picture.timeMs = pictureMs;
     picture.measure = pane < CMgrDisplayFps::kChannels && layout != PaneLayout::Thumbnail;
     picture.limit = plainPath;
-    picture.playState = setup_.playback != nullptr ? setup_.playback->PlayState() : 1;
+    picture.playState = setup_.playback != nullptr ? setup_.playback->PlayState() : kPlayStopped;
     return rate_.OnPicture(picture);
 }
 

@@ -349,7 +349,7 @@ CommandContext CMainBackPanel::CurrentContext() const {
     CommandContext context;
     context.loadedKind = host_.LoadedKind();
     CMgrPlayControl* play = host_.PlayControl();
-    context.playState = play ? play->PlayState() : 1;
+    context.playState = play ? play->PlayState() : kPlayStopped;
     ViewerConfig& config = host_.Config();
     context.vendor = config.Vender();
     context.currentModel = config.ReadCurrentModel();

@@ -1,6 +1,7 @@
 #include "telemetry/ui/TelemetryCommands.h"
 
 #include "app/CommandIds.h"
+#include "telemetry/GraphRules.h"
 
 namespace trevix {
 
@@ -36,7 +37,7 @@ bool CTelemetryCommands::Enabled(int id) const {
     if (id != kZoomIn && id != kZoomOut && id != kDefaultGraph)
         return true;
     const CommandFacts facts = surroundings_.Facts();
-    return facts.recordingCount > 0 || facts.logFileCount > 0;
+    return GraphZoomApplies(facts.recordingCount, facts.logFileCount);
 }
 
 void CTelemetryCommands::Run(int id) {

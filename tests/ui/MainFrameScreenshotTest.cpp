@@ -211,7 +211,11 @@ TEST_F(MainFrameScreenshotTest, EachMenuDropsDownOnTheScreenBelowItsButton) {
                         dropped.raise();
                         screen = ScreenArea(frame_->geometry());
                         const QPoint at = popup.topLeft() - frame_->pos();
-                        return screen.pixel(at + QPoint(20, 10)) == own.pixel(20, 10);
+                        // The whole popup, not only its first pixels, has reached the screen.
+                        const QRect shown = QRect(at, popup.size()).intersected(plain.rect());
+                        return screen.pixel(at + QPoint(20, 10)) == own.pixel(20, 10) &&
+                               DifferentPixels(screen, plain, shown) >
+                                   shown.width() * shown.height() / 16;
                     },
                     5000);
                 EXPECT_TRUE(painted) << "the menu never reached the screen";
