@@ -2,7 +2,6 @@
 
 #include "catalogue/SearchListRows.h"
 
-#include "catalogue/LoadedRecordings.h"
 #include "catalogue/MgrDBSearch.h"
 
 #include <algorithm>
@@ -10,8 +9,7 @@
 namespace trevix {
 
 int CLoadedSet::RecordingCount() const {
-    const ILoadedRecordings* recordings = parts_.Recordings();
-    return recordings != nullptr ? recordings->Count() : 0;
+    return recordings_.Count();
 }
 
 int CLoadedSet::LogFileCount() const {
@@ -19,14 +17,9 @@ int CLoadedSet::LogFileCount() const {
     return search != nullptr ? static_cast<int>(search->LogFiles().size()) : 0;
 }
 
-CDriveRecInfo* CLoadedSet::Recording(int index) const {
-    CLoadedRecordings* recordings = parts_.LoadedRecordings();
-    return recordings != nullptr ? recordings->At(index) : nullptr;
-}
-
-CDriveRecInfo* CLoadedSet::Current() const {
+int CLoadedSet::CurrentIndex() const {
     const CMgrDBSearch* search = parts_.Search();
-    return search != nullptr ? Recording(search->CurrentRecording()) : nullptr;
+    return search != nullptr ? search->CurrentRecording() : -1;
 }
 
 std::span<const CInfoVdxFile> CLoadedSet::CurrentKeyChannelFiles() const {
@@ -38,11 +31,8 @@ std::span<const CInfoVdxFile> CLoadedSet::CurrentKeyChannelFiles() const {
 }
 
 void CLoadedSet::TakeOptions() {
-    CLoadedRecordings* recordings = parts_.LoadedRecordings();
-    if (recordings == nullptr)
-        return;
-    for (int index = 0; index < recordings->Count(); ++index)
-        if (CDriveRecInfo* recording = recordings->At(index))
+    for (int index = 0; index < recordings_.Count(); ++index)
+        if (CDriveRecInfo* recording = recordings_.At(index))
             recording->SetOptions(RecordingOptions::FromConfig(parts_.Config()));
 }
 
@@ -62,8 +52,7 @@ void CLoadedSet::SelectRecording(int index) {
 }
 
 void CLoadedSet::DestroyRecordings() {
-    if (ILoadedRecordings* recordings = parts_.Recordings())
-        recordings->DestroyAll();
+    recordings_.DestroyAll();
 }
 
 void CLoadedSet::DestroyLogFiles() {
@@ -72,19 +61,17 @@ void CLoadedSet::DestroyLogFiles() {
 }
 
 void CLoadedSet::ResizeRecordings(int count) {
-    if (CLoadedRecordings* recordings = parts_.LoadedRecordings())
-        recordings->Resize(count);
+    recordings_.Resize(count);
 }
 
 bool CLoadedSet::StartRecordingLoad(int index, int mode, const std::string& path,
                                     CLoadHandshake& handshake) {
-    CLoadedRecordings* recordings = parts_.LoadedRecordings();
-    if (recordings == nullptr || index < 0 || index >= recordings->Count())
+    if (index < 0 || index >= recordings_.Count())
         return false;
     auto recording = std::make_unique<CDriveRecInfo>(RecordingOptions::FromConfig(parts_.Config()));
     recording->SetRecordingIndex(index);
     CDriveRecInfo& loading = *recording;
-    recordings->Set(index, std::move(recording));
+    recordings_.Set(index, std::move(recording));
     progress_ = std::make_unique<CHandshakeLoadProgress>(handshake);
     if (mode == kLoadModeNormal)
         return loading.StartLoadNormal(
@@ -94,8 +81,7 @@ bool CLoadedSet::StartRecordingLoad(int index, int mode, const std::string& path
 }
 
 void CLoadedSet::DiscardRecording(int index) {
-    if (CLoadedRecordings* recordings = parts_.LoadedRecordings())
-        recordings->Set(index, nullptr);
+    recordings_.Set(index, nullptr);
 }
 
 LoadedSummary CLoadedSet::Summary(int index) const {

@@ -1,10 +1,11 @@
-// The loaded set: drives the loads of the file-list window's ticked rows into the loaded
-// recordings and the catalogue manager's log files, and answers what is loaded and current.
-// The recordings live in a CLoadedRecordings and the log files in the catalogue manager; both
-// are reached through ILoadedSetParts, whose parts may be missing while the viewer is made.
+// The loaded set: owns the loaded recordings, drives the loads of the file-list window's ticked
+// rows into them and into the catalogue manager's log files, and answers what is loaded and
+// current. The log files and the decoder settings are reached through ILoadedSetParts, whose
+// parts may be missing while the viewer is made.
 #pragma once
 
 #include "catalogue/LoadHandshakeProgress.h"
+#include "catalogue/LoadedRecordings.h"
 #include "catalogue/LoadingSequence.h"
 
 #include <functional>
@@ -17,27 +18,28 @@ namespace trevix {
 
 class CDriveRecInfo;
 class CInfoVdxFile;
-class CLoadedRecordings;
 class CMgrDBSearch;
-class ILoadedRecordings;
 class ViewerConfig;
 
-// Where the loaded set finds the recordings, the log files and the decoder settings; the
-// pointers are null until their owners exist.
+// Where the loaded set finds the log files and the decoder settings; the catalogue manager is
+// null until it exists.
 class ILoadedSetParts {
 public:
     virtual ~ILoadedSetParts() = default;
     virtual ViewerConfig& Config() = 0;
     virtual CMgrDBSearch* Search() = 0;
-    // The recordings as the catalogue manager sees them.
-    virtual ILoadedRecordings* Recordings() = 0;
-    // The list the loads fill; null: nothing is loaded.
-    virtual CLoadedRecordings* LoadedRecordings() { return nullptr; }
 };
 
 class CLoadedSet final : public ILoadTarget {
 public:
-    explicit CLoadedSet(ILoadedSetParts& parts) : parts_(parts) {}
+    // showSelected: the windows' part of making a recording current (CLoadedRecordings).
+    explicit CLoadedSet(ILoadedSetParts& parts,
+                        std::function<void(int index, int loadedKind)> showSelected = {})
+        : parts_(parts), recordings_(std::move(showSelected)) {}
+
+    // The loaded recordings; the catalogue manager and the play control reach them here.
+    CLoadedRecordings& Recordings() { return recordings_; }
+    const CLoadedRecordings& Recordings() const { return recordings_; }
 
     // The normal paths of the list, for a normal recording's group.
     void SetNormalPaths(std::function<std::vector<std::string>()> paths) {
@@ -46,9 +48,11 @@ public:
 
     int RecordingCount() const;
     int LogFileCount() const;
-    CDriveRecInfo* Recording(int index) const;
+    CDriveRecInfo* Recording(int index) { return recordings_.At(index); }
+    const CDriveRecInfo* Recording(int index) const { return recordings_.At(index); }
     // The current recording; null when none is.
-    CDriveRecInfo* Current() const;
+    CDriveRecInfo* Current() { return recordings_.At(CurrentIndex()); }
+    const CDriveRecInfo* Current() const { return recordings_.At(CurrentIndex()); }
     // The files of the current recording's key channel; empty when there is none.
     std::span<const CInfoVdxFile> CurrentKeyChannelFiles() const;
     // Every loaded recording decodes with the configuration's settings from now on.
@@ -75,12 +79,18 @@ public:
     void DiscardPreviews() override {}
 
 private:
+    // The catalogue manager's current recording; -1 without a manager.
+    int CurrentIndex() const;
+
     ILoadedSetParts& parts_;
     std::function<std::vector<std::string>()> normalPaths_;
     // Each load keeps its progress adapter until the next load replaces it; the loading dialog
     // returns only when the worker has finished with it.
     std::unique_ptr<CHandshakeLoadProgress> progress_;
     std::unique_ptr<CHandshakeLogOwner> logOwner_;
+    // Declared last: the recordings go first, their loaders waited for while the progress
+    // adapter they report to is still there.
+    CLoadedRecordings recordings_;
 };
 
 } // namespace trevix

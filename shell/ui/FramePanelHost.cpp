@@ -2,7 +2,6 @@
 #include "shell/ui/MainBackPanel.h"
 
 #include "card/ui/CardScanChecks.h"
-#include "catalogue/LoadedRecordings.h"
 #include "platform/MountTable.h"
 #include "shell/ui/TrevixApp.h"
 
@@ -45,8 +44,6 @@ public:
     CMgrDBSearch* Search() override { return frame_.SearchIfMade(); }
     CMgrPlayControl* PlayControl() override { return frame_.PlayControlIfMade(); }
     CVolumeOutMaster* Volume() override { return frame_.Volume(); }
-    ILoadedRecordings* Recordings() override { return &frame_.Recordings(); }
-    CLoadedRecordings* LoadedRecordings() override { return &frame_.Recordings(); }
     ICardCheckHost* CardChecks() override { return &cardChecks_; }
     bool IsRemovableCard(const std::string& root) override {
         return IsRemovableCardRoot(mounts_, root);

@@ -127,8 +127,10 @@ CMainBackPanel::CMainBackPanel(IMainPanelHost& host, PanelServices services, QWi
       ownUrls_(services.urls ? nullptr : std::make_unique<CDesktopUrlOpener>()),
       messages_(services.messages ? *services.messages : *ownMessages_),
       folders_(services.folders ? *services.folders : *ownFolders_),
-      urls_(services.urls ? *services.urls : *ownUrls_), loadedSet_(host_), telemetry_(*this),
-      export_(*this), card_(*this, *this), handlers_{&telemetry_, &map_, &export_, &card_},
+      urls_(services.urls ? *services.urls : *ownUrls_),
+      loadedSet_(host_, [this](int index, int kind) { ShowSelected(index, kind); }),
+      telemetry_(*this), export_(*this),
+      card_(*this, *this), handlers_{&telemetry_, &map_, &export_, &card_},
       skin_(services.skinMessages) {
     setObjectName(QStringLiteral("MainBackPanel"));
     setMouseTracking(false);
@@ -151,6 +153,9 @@ CMainBackPanel::CMainBackPanel(IMainPanelHost& host, PanelServices services, QWi
 }
 
 CMainBackPanel::~CMainBackPanel() {
+    // The recordings report to the panes' adapter, a later member that goes first: their
+    // loaders are waited for before.
+    loadedSet_.Recordings().DestroyAll();
     // The file-list window and the pane panel reach the adapters, which go with the members:
     // they go first.
     const std::unique_ptr<CWndSearch> window(searchWindow_);
@@ -932,9 +937,13 @@ void CMainBackPanel::ShowTimeBarAtNow() {
 }
 
 void CMainBackPanel::ShowSelected(int index, int loadedKind) {
-    // The frame has given the time bar the recording's span; its marks and files follow.
-    if (loadedKind == kLoadedNormal)
-        ShowTimeBarMarks(index);
+    // A normal recording gives the time bar its span, starting at its begin; its marks and
+    // files follow.
+    if (loadedKind != kLoadedNormal)
+        return;
+    if (const CDriveRecInfo* recording = loadedSet_.Recording(index))
+        SetTimeRange(recording->BeginMs(), recording->EndMs(), recording->BeginMs());
+    ShowTimeBarMarks(index);
 }
 
 CZVDigitGVal* CMainBackPanel::GValueDisplay(int axis) const {

@@ -53,7 +53,7 @@ class CZVSlideBar;
 class ViewerConfig;
 
 // What the panel reaches of the application object and the main frame.
-// The config, the catalogue manager and the loaded recordings come from ILoadedSetParts.
+// The config and the catalogue manager come from ILoadedSetParts.
 class IMainPanelHost : public ILoadedSetParts {
 public:
     virtual std::filesystem::path StartDirectory() const = 0;
@@ -130,7 +130,7 @@ public:
     IPaneView* PaneView() override;
     void ClearViews() override;
     void SetTimeRange(std::int64_t start, std::int64_t end, std::int64_t current) override;
-    void ShowSelected(int index, int loadedKind) override;
+    CLoadedRecordings& Recordings() override { return loadedSet_.Recordings(); }
 
     // Returns the views to their empty state (the file-list window uses both too).
     void ResetViews();
@@ -247,6 +247,9 @@ private:
     void OnTimeBarMoving();
     void OnTimeBarReleased();
     void ShowTimeBarMarks(int index);
+    // The windows' part of making loaded entry index current, after the recording has been
+    // shown at its start.
+    void ShowSelected(int index, int loadedKind);
     // The time bar at the local time: start, end and position now.
     void ShowTimeBarAtNow();
 
@@ -282,7 +285,7 @@ private:
     QWidget* fileListWindow_ = nullptr;
     IPanePanelCommands* paneCommands_ = nullptr;
     IFileListCommands* fileListCommands_ = nullptr;
-    // The loaded recordings and log files behind the file-list window's loads.
+    // The loaded recordings, and the loads of the file-list window into them and the log files.
     CLoadedSet loadedSet_;
     // The subsystems' command handlers, in the order they are asked.
     CTelemetryCommands telemetry_;

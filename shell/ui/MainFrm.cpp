@@ -103,8 +103,8 @@ std::span<const AcceleratorKey> AcceleratorTable() {
     return table;
 }
 
-// The panel that stands in until the skinned panel is given: a plain child that shows nothing
-// and runs no command.
+// The panel that stands in until the skinned panel is given: a plain child that shows nothing,
+// runs no command and loads nothing itself.
 class CMainFrame::PlainPanel final : public QWidget, public IMainPanel {
 public:
     explicit PlainPanel(QWidget* parent) : QWidget(parent) {}
@@ -123,7 +123,10 @@ public:
     PlayControlViews PlayViews() override { return {}; }
     void ClearViews() override {}
     void SetTimeRange(std::int64_t, std::int64_t, std::int64_t) override {}
-    void ShowSelected(int, int) override {}
+    CLoadedRecordings& Recordings() override { return recordings_; }
+
+private:
+    CLoadedRecordings recordings_;
 };
 
 // A play timer on the user-interface thread; the precise kind asks Qt for its finest timer.
@@ -150,8 +153,7 @@ private:
 CMainFrame::CMainFrame(MainFrameSetup setup)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint),
-      setup_(std::move(setup)), utcOffsetSeconds_(LocalUtcOffsetSeconds()),
-      recordings_([this](int index, int kind) { ShowSelectedRecording(index, kind); }) {
+      setup_(std::move(setup)), utcOffsetSeconds_(LocalUtcOffsetSeconds()) {
     setObjectName("MainFrame");
     setWindowTitle(kAppName);
     setFixedSize(kWidth, kHeight);
@@ -165,8 +167,9 @@ CMainFrame::~CMainFrame() {
         playControl_->Stop();
         playControl_->StopLogPlay();
     }
-    // The recordings report to the play control, which goes before them.
-    recordings_.DestroyAll();
+    // The recordings report to the play control, which goes before the panel that holds them.
+    if (panel_)
+        panel_->Recordings().DestroyAll();
     if (g_mainFrame == this)
         g_mainFrame = nullptr;
 }
@@ -203,13 +206,13 @@ bool CMainFrame::Create() {
     search_ =
         std::make_unique<CMgrDBSearch>(searchView != nullptr ? *searchView : TheNullSearchView(),
                                        loadingView != nullptr ? *loadingView : TheNullLoadingView(),
-                                       static_cast<IViewerHost&>(*this), recordings_);
+                                       static_cast<IViewerHost&>(*this), panel_->Recordings());
     playControl_ = std::make_unique<CMgrPlayControl>(
         clock_, *videoTimer_, *logTimer_, static_cast<IPlayCatalogue&>(*this),
         playHost != nullptr ? *playHost : TheNullPlayHost(), panel_->PlayViews());
     playControl_->SetVendor(setup_.vendor);
-    recordings_.SetViews(RecordingViews{playControl_.get(), panel_->PaneView(),
-                                        static_cast<IRecordingNotices*>(this)});
+    panel_->Recordings().SetViews(RecordingViews{playControl_.get(), panel_->PaneView(),
+                                                 static_cast<IRecordingNotices*>(this)});
     mapSync_ = std::make_unique<CMgrMapSync>();
 
     OpenVolume();
@@ -307,7 +310,9 @@ void CMainFrame::OnKeyChannelFileChanged(int channel) {
 }
 
 void CMainFrame::HandleKeyChannelChange(int channel) {
-    const CDriveRecInfo* recording = recordings_.At(search_ ? search_->CurrentRecording() : -1);
+    if (!search_)
+        return;
+    const CDriveRecInfo* recording = panel_->Recordings().At(search_->CurrentRecording());
     if (recording == nullptr || recording->Mode() != kRecordingModeNormal ||
         recording->KeyChannel() != channel)
         return;
@@ -335,15 +340,6 @@ void CMainFrame::HandleRecordingFilesGone() {
     if (TheApp() != nullptr)
         TheApp()->SetLoadedKind(kLoadedNone);
     ShowMessage(Lang("Message", "MediaRemoved", "Media has been removed."));
-}
-
-void CMainFrame::ShowSelectedRecording(int index, int loadedKind) {
-    // A normal recording gives the time bar its span, starting at its begin.
-    const CDriveRecInfo* recording = recordings_.At(index);
-    if (loadedKind == kLoadedNormal && recording != nullptr)
-        SetTimeRange(recording->BeginMs(), recording->EndMs(), recording->BeginMs());
-    if (panel_)
-        panel_->ShowSelected(index, loadedKind);
 }
 
 void CMainFrame::CheckMounts() {
@@ -437,10 +433,10 @@ int CMainFrame::CurrentRecording() const {
     return search_ ? search_->CurrentRecording() : -1;
 }
 int CMainFrame::RecordingCount() const {
-    return recordings_.Count();
+    return panel_->Recordings().Count();
 }
 CDriveRecInfo* CMainFrame::Recording(int index) {
-    return recordings_.At(index);
+    return panel_->Recordings().At(index);
 }
 void CMainFrame::SelectRecording(int index) {
     if (search_)

@@ -1,7 +1,7 @@
 // The viewer's only top-level window: a fixed 1024 x 768 frameless window with rounded corners.
-// It owns the main panel, the three managers (catalogue, play control, map synchronisation),
-// the loaded recordings and the master volume; it routes the keyboard accelerators to the
-// panel, watches the mount table for the card disappearing, and takes the key channel's
+// It owns the main panel, the three managers (catalogue, play control, map synchronisation)
+// and the master volume; the loaded recordings are the panel's. It routes the keyboard accelerators
+// to the panel, watches the mount table for the card disappearing, and takes the key channel's
 // file-change notice of a playing normal recording.
 #pragma once
 
@@ -109,9 +109,9 @@ public:
     // The views cleared with the lists and the time bar (the catalogue's host calls).
     virtual void ClearViews() = 0;
     virtual void SetTimeRange(std::int64_t start, std::int64_t end, std::int64_t current) = 0;
-    // The windows' part of making loaded entry index current, after the recording has been
-    // shown at its start.
-    virtual void ShowSelected(int index, int loadedKind) = 0;
+    // The loaded recordings, which the panel holds for as long as it lives; the catalogue
+    // manager and the play control reach them through the frame.
+    virtual CLoadedRecordings& Recordings() = 0;
     // The video panes the loaded recordings hand their pictures to; none until the pane panel
     // is built.
     virtual IPaneView* PaneView() { return nullptr; }
@@ -165,7 +165,7 @@ public:
     // The same, null while the frame is still making its panel.
     CMgrDBSearch* SearchIfMade() { return search_.get(); }
     CMgrPlayControl* PlayControlIfMade() { return playControl_.get(); }
-    CLoadedRecordings& Recordings() { return recordings_; }
+    CLoadedRecordings& Recordings() { return panel_->Recordings(); }
 
     // Local time minus UTC at construction, in seconds.
     int UtcOffsetSeconds() const { return utcOffsetSeconds_; }
@@ -218,17 +218,15 @@ private:
     void OpenVolume();
     void HandleKeyChannelChange(int channel);
     void HandleRecordingFilesGone();
-    // The windows' part of making a loaded recording current.
-    void ShowSelectedRecording(int index, int loadedKind);
     void OnMountChanges(const MountChanges& changes);
     IUserMessages& Messages();
 
     MainFrameSetup setup_;
     int utcOffsetSeconds_ = 0;
 
-    // Construction order is destruction order reversed: the managers go before the panel.
+    // Construction order is destruction order reversed: the managers go before the panel and
+    // the recordings it holds.
     std::unique_ptr<IMainPanel> panel_;
-    CLoadedRecordings recordings_;
     CSteadyPlayClock clock_;
     std::unique_ptr<QtPlayTimer> videoTimer_;
     std::unique_ptr<QtPlayTimer> logTimer_;

@@ -1,5 +1,5 @@
-// The loaded set drives a recording's load into its entry and unloads everything in the order
-// the catalogue manager needs.
+// The loaded set drives a recording's load into its entry, unloads everything in the order the
+// catalogue manager needs and ends its loads when it goes.
 #include "catalogue/LoadedSet.h"
 #include "app/ViewerConfig.h"
 #include "catalogue/LoadedRecordings.h"
@@ -18,14 +18,11 @@ class LoadedSetTest : public ::testing::Test, public ILoadedSetParts {
 protected:
     ViewerConfig& Config() override { return config_; }
     CMgrDBSearch* Search() override { return &search_.search; }
-    ILoadedRecordings* Recordings() override { return &recordings_; }
-    CLoadedRecordings* LoadedRecordings() override { return &recordings_; }
 
     TempDir dir_;
     ViewerConfig config_{UserFolders{dir_.Path(), dir_.Path() / "appdata", {}, dir_.Path()},
                          [] { return 1; }};
     SearchFixture search_;
-    CLoadedRecordings recordings_;
     CLoadedSet set_{*this};
 };
 
@@ -53,6 +50,20 @@ TEST_F(LoadedSetTest, LoadFillsItsEntryAndUnloadingEmptiesRecordingsAndLogs) {
     EXPECT_EQ(set_.Current(), nullptr);
     EXPECT_EQ(set_.RecordingCount(), 0);
     EXPECT_EQ(set_.LogFileCount(), 0);
+}
+
+TEST_F(LoadedSetTest, DestroyingTheSetEndsTheLoadsOfItsRecordings) {
+    const mkcard::WrittenCard card = WriteTestCard(dir_, RecordingLine("event pre=2 post=2"));
+    ASSERT_EQ(card.recordings.size(), 1u);
+    CLoadHandshake handshake;
+    {
+        CLoadedSet set(*this);
+        set.ResizeRecordings(1);
+        ASSERT_TRUE(set.StartRecordingLoad(
+            0, kLoadModeEvent, card.recordings[0].Channel(0)->data.string(), handshake));
+    }
+    // The loader made its last report before the set was gone.
+    EXPECT_TRUE(handshake.WaitFinished(std::chrono::seconds(0)));
 }
 
 } // namespace

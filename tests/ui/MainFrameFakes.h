@@ -53,7 +53,7 @@ public:
     PlayControlViews PlayViews() override { return {}; }
     void ClearViews() override { ++viewClears; }
     void SetTimeRange(std::int64_t, std::int64_t, std::int64_t) override {}
-    void ShowSelected(int index, int) override { selected.push_back(index); }
+    CLoadedRecordings& Recordings() override { return recordings; }
 
     std::vector<int> commands;
     std::vector<int> volumes;
@@ -62,7 +62,7 @@ public:
     int fileListCloses = 0;
     std::vector<int> keyChannels;
     int viewClears = 0;
-    std::vector<int> selected;
+    CLoadedRecordings recordings;
     RecordingSearchView searchView;
 
 protected:

@@ -46,9 +46,7 @@ public:
     void SetTimeRange(std::int64_t start, std::int64_t end, std::int64_t current) override {
         panel_->SetTimeRange(start, end, current);
     }
-    void ShowSelected(int index, int loadedKind) override {
-        panel_->ShowSelected(index, loadedKind);
-    }
+    CLoadedRecordings& Recordings() override { return panel_->Recordings(); }
     IPaneView* PaneView() override { return panel_->PaneView(); }
 
 private:

@@ -167,7 +167,6 @@ public:
     CMgrDBSearch* Search() override { return &search.search; }
     CMgrPlayControl* PlayControl() override { return playControl.get(); }
     CVolumeOutMaster* Volume() override { return &volume; }
-    ILoadedRecordings* Recordings() override { return &search.views; }
     ICardCheckHost* CardChecks() override { return nullptr; }
     bool IsRemovableCard(const std::string& root) override { return root == removableRoot; }
     void SetModalDialog(bool) override {}
@@ -672,14 +671,14 @@ TEST_F(MainPanelTest, LoadTabsSelectAllAndDisplayFileListReachTheFileList) {
     EXPECT_EQ(fileList_.uncheckAll, 1);
 
     host_->kind = kLoadedLog;
-    host_->search.views.recordingCount = 2;
+    panel_->Recordings().Resize(2);
     host_->search.search.LogFiles().resize(1);
     panes_.layout = PaneLayout::Log;
     panel_->OnPanelCommand(kMenuFileList);
     EXPECT_EQ(fileList_.closed, 1);
     EXPECT_EQ(fileList_.tabsShown, 1);
     EXPECT_EQ(host_->kind, kLoadedNone);
-    EXPECT_EQ(host_->search.views.destroyed, 1);
+    EXPECT_EQ(panel_->Recordings().Count(), 0);
     EXPECT_TRUE(host_->search.search.LogFiles().empty());
     EXPECT_EQ(host_->search.search.CurrentRecording(), -1);
     EXPECT_EQ(panes_.layout, PaneLayout::Quad);
@@ -693,7 +692,7 @@ TEST_F(MainPanelTest, LayoutButtonsFollowTheirGuards) {
     EXPECT_TRUE(panes_.layouts.empty()); // nothing loaded
 
     host_->kind = kLoadedEvent;
-    host_->search.views.recordingCount = 1;
+    panel_->Recordings().Resize(1);
     Click(panel_->Button(kSideView));
     Click(panel_->Button(kThumbnail));
     Click(panel_->Button(kThumbnail)); // already thumbnail
