@@ -75,7 +75,11 @@ bool CLoadedSet::StartRecordingLoad(int index, int mode, const std::string& path
     progress_ = std::make_unique<CHandshakeLoadProgress>(handshake);
     if (mode == kLoadModeNormal)
         return loading.StartLoadNormal(
-            path, NormalGroupFrom(path, normalPaths_ ? normalPaths_() : std::vector<std::string>{}),
+            path,
+            CRecordingLoader::GroupFilesSource(
+                [path, list = normalPaths_ ? normalPaths_() : std::vector<std::string>{}] {
+                    return NormalGroupFrom(path, list);
+                }),
             progress_.get());
     return loading.StartLoadEvent(path, progress_.get());
 }

@@ -63,18 +63,19 @@ NormalFileInfo NormalFileInfoOf(std::string_view path, const VideoFileSummary& s
     return times;
 }
 
+bool StartsNewGroup(const NormalFileInfo& previous, const NormalFileInfo& next) {
+    const std::int64_t previousEnd = previous.titleSeconds + previous.durationSeconds;
+    const auto gap = static_cast<std::uint64_t>(next.titleSeconds - previousEnd);
+    return gap >= kGroupGapSeconds || next.startsOnTheHour;
+}
+
 std::vector<int> GroupNormalFiles(std::span<const NormalFileInfo> files) {
     std::vector<int> groups;
     groups.reserve(files.size());
     int group = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (i > 0) {
-            const NormalFileInfo& previous = files[i - 1];
-            const std::int64_t previousEnd = previous.titleSeconds + previous.durationSeconds;
-            const auto gap = static_cast<std::uint64_t>(files[i].titleSeconds - previousEnd);
-            if (gap >= kGroupGapSeconds || files[i].startsOnTheHour)
-                ++group;
-        }
+        if (i > 0 && StartsNewGroup(files[i - 1], files[i]))
+            ++group;
         groups.push_back(group);
     }
     return groups;
@@ -89,9 +90,7 @@ std::vector<std::string> NormalGroupFrom(const std::string& path,
     NormalFileInfo previous = NormalFileInfoOf(path);
     for (auto entry = std::next(found); entry != normalList.end(); ++entry) {
         const NormalFileInfo info = NormalFileInfoOf(*entry);
-        const std::int64_t previousEnd = previous.titleSeconds + previous.durationSeconds;
-        const auto gap = static_cast<std::uint64_t>(info.titleSeconds - previousEnd);
-        if (gap >= kGroupGapSeconds || info.startsOnTheHour)
+        if (StartsNewGroup(previous, info))
             break;
         group.push_back(*entry);
         previous = info;

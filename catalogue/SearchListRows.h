@@ -54,6 +54,7 @@ NormalFileInfo NormalFileInfoOf(std::string_view path, const VideoFileSummary& s
 // A file opens a new group when its start lies 11 seconds or more after the previous file's end
 // (or before that end: the difference is taken unsigned), or when it starts on the hour.
 inline constexpr std::uint64_t kGroupGapSeconds = 11;
+bool StartsNewGroup(const NormalFileInfo& previous, const NormalFileInfo& next);
 std::vector<int> GroupNormalFiles(std::span<const NormalFileInfo> files);
 // The files of the normal list's group that starts at path: path, then the files after it in
 // the list while they stay in its group; empty when path is not in the list.

@@ -28,6 +28,13 @@ bool CDriveRecInfo::StartLoadEvent(const std::string& path, ILoadProgress* loade
 
 bool CDriveRecInfo::StartLoadNormal(const std::string& path, std::vector<std::string> groupFiles,
                                     ILoadProgress* loader) {
+    return m_loader.StartNormal(
+        path, [files = std::move(groupFiles)] { return files; }, loader);
+}
+
+bool CDriveRecInfo::StartLoadNormal(const std::string& path,
+                                    CRecordingLoader::GroupFilesSource groupFiles,
+                                    ILoadProgress* loader) {
     return m_loader.StartNormal(path, std::move(groupFiles), loader);
 }
 

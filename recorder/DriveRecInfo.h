@@ -48,6 +48,10 @@ public:
     // groups them; the channel takes them in order until one cannot be read.
     bool StartLoadNormal(const std::string& path, std::vector<std::string> groupFiles,
                          ILoadProgress* loader);
+    // The same with the group found on the loading thread, where reading the files holds up
+    // no window.
+    bool StartLoadNormal(const std::string& path, CRecordingLoader::GroupFilesSource groupFiles,
+                         ILoadProgress* loader);
     // Waits for the loading thread. Must not be called from it.
     void WaitForLoad() { m_loader.Wait(); }
     bool IsLoading() const { return m_loader.IsLoading(); }

@@ -45,14 +45,15 @@ bool CRecordingLoader::StartEvent(const std::string& path, ILoadProgress* loader
     return true;
 }
 
-bool CRecordingLoader::StartNormal(const std::string& path, std::vector<std::string> groupFiles,
+bool CRecordingLoader::StartNormal(const std::string& path, GroupFilesSource groupFiles,
                                    ILoadProgress* loader) {
-    if (path.empty())
+    if (path.empty() || !groupFiles)
         return false;
     Wait();
     m_loading.store(true);
-    m_thread = std::thread(
-        [this, path, files = std::move(groupFiles), loader] { LoadNormal(path, files, loader); });
+    m_thread = std::thread([this, path, source = std::move(groupFiles), loader] {
+        LoadNormal(path, source(), loader);
+    });
     return true;
 }
 

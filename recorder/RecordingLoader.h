@@ -33,10 +33,11 @@ public:
     // A previous thread is waited for first. On failure the loader's state is 3 before the
     // notice. The loader must stay alive until then. False when path is empty.
     bool StartEvent(const std::string& path, ILoadProgress* loader);
-    // groupFiles: the files of the normal group from path on, path first, as the file list
-    // groups them; the channel takes them in order until one cannot be read.
-    bool StartNormal(const std::string& path, std::vector<std::string> groupFiles,
-                     ILoadProgress* loader);
+    // groupFiles gives, on the loading thread (it may read the files), the files of the normal
+    // group from path on, path first, as the file list groups them; the channel takes them in
+    // order until one cannot be read.
+    using GroupFilesSource = std::function<std::vector<std::string>()>;
+    bool StartNormal(const std::string& path, GroupFilesSource groupFiles, ILoadProgress* loader);
     // Must not be called from the loading thread.
     void Wait();
     bool IsLoading() const { return m_loading.load(); }

@@ -105,7 +105,7 @@ void CPaneVideo::SetFrame(std::uint8_t eventCodeEx, std::uint8_t phase, const Pa
         ++serial_;
         // Every picture given ends drawn, skipped or superseded: a picture waiting for its
         // drawing that no drawing has taken yet is superseded, and the new one takes its place.
-        const bool waiting = pendingSerial_ != 0 && pendingSerial_ != takenSerial_;
+        const bool waiting = PictureWaitingLocked();
         if (picture) {
             ++stats_.given;
             if (waiting)
@@ -173,6 +173,10 @@ void CPaneVideo::DiscardImage() {
 
 bool CPaneVideo::PictureWaiting() const {
     const std::lock_guard lock(mutex_);
+    return PictureWaitingLocked();
+}
+
+bool CPaneVideo::PictureWaitingLocked() const {
     return pendingSerial_ != 0 && pendingSerial_ != takenSerial_;
 }
 

@@ -91,8 +91,9 @@ protected:
 private:
     void CopyPicture(const PaneFrame& frame);
     void DrawNowOrPost();
-    // A given picture no drawing has taken yet.
+    // A given picture no drawing has taken yet; the second with mutex_ held.
     bool PictureWaiting() const;
+    bool PictureWaitingLocked() const;
 
     const int index_;
     CWndPanePanel& panel_;

@@ -47,7 +47,7 @@ TEST_F(TimelineTest, FailedLoadsSetStateThreeAndPostOnce) {
 
     // A normal file that is not in the list fails the key channel.
     CBasicLoadProgress second;
-    ASSERT_TRUE(recording_.StartLoadNormal(VideoPath(0, 0), {}, &second));
+    ASSERT_TRUE(recording_.StartLoadNormal(VideoPath(0, 0), std::vector<std::string>{}, &second));
     recording_.WaitForLoad();
     EXPECT_EQ(second.LoadState(), kLoadStateFailed);
     EXPECT_EQ(second.CompletionCount(), 1);
