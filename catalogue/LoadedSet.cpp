@@ -12,11 +12,6 @@ int CLoadedSet::RecordingCount() const {
     return recordings_.Count();
 }
 
-int CLoadedSet::LogFileCount() const {
-    const CMgrDBSearch* search = parts_.Search();
-    return search != nullptr ? static_cast<int>(search->LogFiles().size()) : 0;
-}
-
 int CLoadedSet::CurrentIndex() const {
     const CMgrDBSearch* search = parts_.Search();
     return search != nullptr ? search->CurrentRecording() : -1;
@@ -41,9 +36,12 @@ void CLoadedSet::UnloadAll() {
     CMgrDBSearch* search = parts_.Search();
     if (search != nullptr)
         search->SelectRecording(-1);
+    DestroyAll();
+}
+
+void CLoadedSet::DestroyAll() {
     DestroyRecordings();
-    if (search != nullptr)
-        search->LogFiles().clear();
+    DestroyLogFiles();
 }
 
 void CLoadedSet::SelectRecording(int index) {
@@ -56,8 +54,7 @@ void CLoadedSet::DestroyRecordings() {
 }
 
 void CLoadedSet::DestroyLogFiles() {
-    if (CMgrDBSearch* search = parts_.Search())
-        search->LogFiles().clear();
+    logFiles_.clear();
 }
 
 void CLoadedSet::ResizeRecordings(int count) {
@@ -96,25 +93,31 @@ LoadedSummary CLoadedSet::Summary(int index) const {
 }
 
 void CLoadedSet::ResizeLogFiles(int count) {
-    if (CMgrDBSearch* search = parts_.Search()) {
-        search->LogFiles().clear();
-        search->LogFiles().resize(static_cast<std::size_t>(std::max(0, count)));
-    }
+    logFiles_.clear();
+    logFiles_.resize(static_cast<std::size_t>(std::max(0, count)));
 }
 
 bool CLoadedSet::StartLogLoad(int index, const std::string& path, CLoadHandshake& handshake) {
-    CMgrDBSearch* search = parts_.Search();
-    if (search == nullptr || index < 0 || index >= static_cast<int>(search->LogFiles().size()))
+    if (index < 0 || index >= LogFileCount())
         return false;
     logOwner_ = std::make_unique<CHandshakeLogOwner>(handshake);
-    search->LogFiles()[static_cast<std::size_t>(index)].StartLoad(path, logOwner_.get());
+    logFiles_[static_cast<std::size_t>(index)].StartLoad(path, logOwner_.get());
     return true;
 }
 
 void CLoadedSet::DiscardLogFile(int index) {
-    CMgrDBSearch* search = parts_.Search();
-    if (search != nullptr && index >= 0 && index < static_cast<int>(search->LogFiles().size()))
-        search->LogFiles()[static_cast<std::size_t>(index)] = CInfoLogFile();
+    if (index >= 0 && index < LogFileCount())
+        logFiles_[static_cast<std::size_t>(index)] = CInfoLogFile();
+}
+
+bool CLoadedSet::IsTimeCoveredByLog(std::int64_t time) const {
+    return std::any_of(logFiles_.begin(), logFiles_.end(), [&](const CInfoLogFile& log) {
+        if (log.m_nSampleCount <= 0)
+            return false;
+        const std::int64_t first = log.GetSample(0)->llTime;
+        const std::int64_t last = log.GetSample(log.m_nSampleCount - 1)->llTime;
+        return time >= std::min(first, last) && time <= std::max(first, last);
+    });
 }
 
 // Every sample the loader keeps has a valid recorder time, whether or not its GPS fix is.

@@ -1,12 +1,13 @@
-// The loaded set: owns the loaded recordings, drives the loads of the file-list window's ticked
-// rows into them and into the catalogue manager's log files, and answers what is loaded and
-// current. The log files and the decoder settings are reached through ILoadedSetParts, whose
-// parts may be missing while the viewer is made.
+// The loaded set: owns the loaded recordings and log files, drives the loads of the file-list
+// window's ticked rows into them, and answers what is loaded and current. The catalogue manager
+// (which keeps the current index) and the decoder settings are reached through ILoadedSetParts,
+// whose parts may be missing while the viewer is made.
 #pragma once
 
 #include "catalogue/LoadHandshakeProgress.h"
 #include "catalogue/LoadedRecordings.h"
 #include "catalogue/LoadingSequence.h"
+#include "recorder/InfoLogFile.h"
 
 #include <functional>
 #include <memory>
@@ -21,8 +22,8 @@ class CInfoVdxFile;
 class CMgrDBSearch;
 class ViewerConfig;
 
-// Where the loaded set finds the log files and the decoder settings; the catalogue manager is
-// null until it exists.
+// Where the loaded set finds the current index and the decoder settings; the catalogue manager
+// is null until it exists.
 class ILoadedSetParts {
 public:
     virtual ~ILoadedSetParts() = default;
@@ -30,7 +31,9 @@ public:
     virtual CMgrDBSearch* Search() = 0;
 };
 
-class CLoadedSet final : public ILoadTarget {
+// The catalogue manager sees the set as its ILoadedRecordings: clearing the catalogue destroys
+// the log files with the recordings.
+class CLoadedSet final : public ILoadTarget, public ILoadedRecordings {
 public:
     // showSelected: the windows' part of making a recording current (CLoadedRecordings).
     explicit CLoadedSet(ILoadedSetParts& parts,
@@ -47,7 +50,10 @@ public:
     }
 
     int RecordingCount() const;
-    int LogFileCount() const;
+    int LogFileCount() const { return static_cast<int>(logFiles_.size()); }
+    std::span<const CInfoLogFile> LogFiles() const { return logFiles_; }
+    // True when a loaded log file has samples and time lies within the range of its samples.
+    bool IsTimeCoveredByLog(std::int64_t time) const;
     CDriveRecInfo* Recording(int index) { return recordings_.At(index); }
     const CDriveRecInfo* Recording(int index) const { return recordings_.At(index); }
     // The current recording; null when none is.
@@ -78,6 +84,14 @@ public:
     bool StartPreviewLoad(std::int64_t, std::int64_t, CLoadHandshake&) override { return false; }
     void DiscardPreviews() override {}
 
+    // ILoadedRecordings
+    int Count() const override { return recordings_.Count(); }
+    void CloseChannelFiles(int index) override { recordings_.CloseChannelFiles(index); }
+    void ShowSelected(int index, int loadedKind) override {
+        recordings_.ShowSelected(index, loadedKind);
+    }
+    void DestroyAll() override;
+
 private:
     // The catalogue manager's current recording; -1 without a manager.
     int CurrentIndex() const;
@@ -88,6 +102,8 @@ private:
     // returns only when the worker has finished with it.
     std::unique_ptr<CHandshakeLoadProgress> progress_;
     std::unique_ptr<CHandshakeLogOwner> logOwner_;
+    // After the owner their loads report to, so that they end before it goes.
+    std::vector<CInfoLogFile> logFiles_;
     // Declared last: the recordings go first, their loaders waited for while the progress
     // adapter they report to is still there.
     CLoadedRecordings recordings_;

@@ -353,7 +353,6 @@ void CMgrDBSearch::Clear() {
     m_searchView.ClearLists();
     m_host.ClearViews();
     m_recordings.DestroyAll();
-    m_arLogFiles.clear();
     SelectRecording(-1);
 }
 
@@ -380,16 +379,6 @@ int CMgrDBSearch::UseChannel(int channel) const {
     if (channel < 0 || channel >= static_cast<int>(m_nUseChannel.size()))
         return 0;
     return m_nUseChannel[static_cast<std::size_t>(channel)];
-}
-
-bool CMgrDBSearch::IsTimeCoveredByLog(std::int64_t time) const {
-    return std::any_of(m_arLogFiles.begin(), m_arLogFiles.end(), [&](const CInfoLogFile& log) {
-        if (log.m_nSampleCount <= 0)
-            return false;
-        const std::int64_t first = log.GetSample(0)->llTime;
-        const std::int64_t last = log.GetSample(log.m_nSampleCount - 1)->llTime;
-        return time >= std::min(first, last) && time <= std::max(first, last);
-    });
 }
 
 } // namespace trevix

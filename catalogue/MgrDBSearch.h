@@ -6,7 +6,6 @@
 
 #include "catalogue/ScanLists.h"
 #include "catalogue/SearchViews.h"
-#include "recorder/InfoLogFile.h"
 
 #include <array>
 #include <cstdint>
@@ -87,11 +86,6 @@ public:
         return trevix::CarPulseSpeed(m_nCarPulseType, pulsesPerSecond);
     }
 
-    std::vector<CInfoLogFile>& LogFiles() { return m_arLogFiles; }
-    const std::vector<CInfoLogFile>& LogFiles() const { return m_arLogFiles; }
-    // True when a loaded log file has samples and time lies within the range of its samples.
-    bool IsTimeCoveredByLog(std::int64_t time) const;
-
     // The lists and deletions of the last scan.
     const ScanLists& LastScan() const { return m_scan; }
 
@@ -106,7 +100,6 @@ private:
     IViewerHost& m_host;
     ILoadedRecordings& m_recordings;
 
-    std::vector<CInfoLogFile> m_arLogFiles;
     int m_nCarPulseType = -1;
     std::array<int, 4> m_nUseChannel = {1, 1, 1, 1};
     int m_nCurDriveInfo = -1;

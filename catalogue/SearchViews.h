@@ -83,7 +83,7 @@ public:
     // at its start, the time bar's range and marks, the G-sensor window and the map (the steps
     // after the index has been checked and stored).
     virtual void ShowSelected(int index, int loadedKind) = 0;
-    // Destroys every loaded recording.
+    // Destroys every loaded recording, and the loaded log files where the list holds them.
     virtual void DestroyAll() = 0;
 };
 

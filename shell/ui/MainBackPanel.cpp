@@ -154,8 +154,8 @@ CMainBackPanel::CMainBackPanel(IMainPanelHost& host, PanelServices services, QWi
 
 CMainBackPanel::~CMainBackPanel() {
     // The recordings report to the panes' adapter, a later member that goes first: their
-    // loaders are waited for before.
-    loadedSet_.Recordings().DestroyAll();
+    // loaders (and the log files' loads) are waited for before.
+    loadedSet_.DestroyAll();
     // The file-list window and the pane panel reach the adapters, which go with the members:
     // they go first.
     const std::unique_ptr<CWndSearch> window(searchWindow_);

@@ -131,6 +131,8 @@ public:
     void ClearViews() override;
     void SetTimeRange(std::int64_t start, std::int64_t end, std::int64_t current) override;
     CLoadedRecordings& Recordings() override { return loadedSet_.Recordings(); }
+    ILoadedRecordings& Loaded() override { return loadedSet_; }
+    CLoadedSet& LoadedSet() { return loadedSet_; }
 
     // Returns the views to their empty state (the file-list window uses both too).
     void ResetViews();

@@ -169,7 +169,7 @@ CMainFrame::~CMainFrame() {
     }
     // The recordings report to the play control, which goes before the panel that holds them.
     if (panel_)
-        panel_->Recordings().DestroyAll();
+        panel_->Loaded().DestroyAll();
     if (g_mainFrame == this)
         g_mainFrame = nullptr;
 }
@@ -206,7 +206,7 @@ bool CMainFrame::Create() {
     search_ =
         std::make_unique<CMgrDBSearch>(searchView != nullptr ? *searchView : TheNullSearchView(),
                                        loadingView != nullptr ? *loadingView : TheNullLoadingView(),
-                                       static_cast<IViewerHost&>(*this), panel_->Recordings());
+                                       static_cast<IViewerHost&>(*this), panel_->Loaded());
     playControl_ = std::make_unique<CMgrPlayControl>(
         clock_, *videoTimer_, *logTimer_, static_cast<IPlayCatalogue&>(*this),
         playHost != nullptr ? *playHost : TheNullPlayHost(), panel_->PlayViews());

@@ -112,6 +112,9 @@ public:
     // The loaded recordings, which the panel holds for as long as it lives; the catalogue
     // manager and the play control reach them through the frame.
     virtual CLoadedRecordings& Recordings() = 0;
+    // Everything loaded as the catalogue manager sees it (the recordings, and the log files
+    // where the panel holds them).
+    virtual ILoadedRecordings& Loaded() { return Recordings(); }
     // The video panes the loaded recordings hand their pictures to; none until the pane panel
     // is built.
     virtual IPaneView* PaneView() { return nullptr; }

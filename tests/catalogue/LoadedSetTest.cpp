@@ -67,3 +67,19 @@ TEST_F(LoadedSetTest, DestroyingTheSetEndsTheLoadsOfItsRecordings) {
 }
 
 } // namespace
+
+TEST_F(LoadedSetTest, TellsWhetherALoadedLogCoversATime) {
+    ScopedTimeZone utc("UTC");
+    const mkcard::WrittenCard card = WriteTestCard(dir_, "log start=0 seconds=30\n");
+    EXPECT_FALSE(set_.IsTimeCoveredByLog(0));
+    set_.ResizeLogFiles(2); // the first stays empty
+    CLoadHandshake handshake;
+    ASSERT_TRUE(set_.StartLogLoad(1, card.logs[0].path.string(), handshake));
+    ASSERT_TRUE(handshake.WaitFinished(std::chrono::seconds(30)));
+    ASSERT_EQ(set_.LogFiles()[1].m_nSampleCount, 30);
+    const std::int64_t first = set_.LogFiles()[1].GetSample(0)->llTime;
+    EXPECT_TRUE(set_.IsTimeCoveredByLog(first));
+    EXPECT_TRUE(set_.IsTimeCoveredByLog(first + 29000));
+    EXPECT_FALSE(set_.IsTimeCoveredByLog(first - 1));
+    EXPECT_FALSE(set_.IsTimeCoveredByLog(first + 30000));
+}

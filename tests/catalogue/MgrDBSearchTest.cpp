@@ -473,27 +473,10 @@ TEST(MgrDBSearchSelection, ClearingEmptiesEverythingAndSelectsNothing) {
     SearchFixture f;
     f.views.recordingCount = 2;
     f.search.SelectRecording(1);
-    f.search.LogFiles().resize(2);
     f.search.Clear();
     EXPECT_EQ(f.views.clearLists, 1);
     EXPECT_EQ(f.views.clearViews, 1);
     EXPECT_EQ(f.views.destroyed, 1);
-    EXPECT_TRUE(f.search.LogFiles().empty());
     EXPECT_EQ(f.search.CurrentRecording(), -1);
     EXPECT_EQ(f.views.timeRanges.size(), 1u);
-}
-
-TEST(MgrDBSearchSelection, TellsWhetherALoadedLogCoversATime) {
-    ScopedTimeZone utc("UTC");
-    TempDir dir;
-    const mkcard::WrittenCard card = WriteTestCard(dir, "log start=0 seconds=30\n");
-    SearchFixture f;
-    EXPECT_FALSE(f.search.IsTimeCoveredByLog(0));
-    f.search.LogFiles().resize(2); // the first stays empty
-    ASSERT_EQ(f.search.LogFiles()[1].Load(P(card.logs[0].path)), 1);
-    const std::int64_t first = f.search.LogFiles()[1].GetSample(0)->llTime;
-    EXPECT_TRUE(f.search.IsTimeCoveredByLog(first));
-    EXPECT_TRUE(f.search.IsTimeCoveredByLog(first + 29000));
-    EXPECT_FALSE(f.search.IsTimeCoveredByLog(first - 1));
-    EXPECT_FALSE(f.search.IsTimeCoveredByLog(first + 30000));
 }

@@ -268,7 +268,7 @@ TEST_F(MainPanelLoadTest, LogsInTimeOrderLoadThroughTheirDialogs) {
     EXPECT_EQ(LoadedKind(), kLoadedLog);
     // The preview of the logs' span runs first, then one dialog per log.
     EXPECT_EQ(modes, (std::vector<int>{kLoadModePreview, kLoadModeLog, kLoadModeLog}));
-    const std::vector<CInfoLogFile>& logs = frame_->Search().LogFiles();
+    const std::span<const CInfoLogFile> logs = panel_->LoadedSet().LogFiles();
     ASSERT_EQ(logs.size(), 2u);
     EXPECT_EQ(logs[0].m_nSampleCount, 60);
     EXPECT_EQ(logs[1].m_nSampleCount, 60);
@@ -278,7 +278,7 @@ TEST_F(MainPanelLoadTest, LogsInTimeOrderLoadThroughTheirDialogs) {
 
     Click(*Window().Button(kClose));
     EXPECT_EQ(LoadedKind(), kLoadedNone);
-    EXPECT_TRUE(frame_->Search().LogFiles().empty());
+    EXPECT_TRUE(panel_->LoadedSet().LogFiles().empty());
     EXPECT_EQ(Window().VisibleList(), SearchList::Log);
 }
 
@@ -293,7 +293,7 @@ TEST_F(MainPanelLoadTest, OverlappingLogsAreRefusedAndUnticked) {
               (ShownMessage{"Trevix", "Selected files are not time order. Please select again."}));
     EXPECT_TRUE(List(SearchList::Log).CheckedRows().empty());
     EXPECT_EQ(LoadedKind(), kLoadedNone);
-    EXPECT_TRUE(frame_->Search().LogFiles().empty());
+    EXPECT_TRUE(panel_->LoadedSet().LogFiles().empty());
     EXPECT_EQ(Window().VisibleList(), SearchList::Log);
 }
 
@@ -310,7 +310,7 @@ TEST_F(MainPanelLoadTest, CancelDuringALogLoadIsReportedAndLoadsNothing) {
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0], (ShownMessage{"LOG File Loading", "Log Loading Cancel"}));
     EXPECT_EQ(LoadedKind(), kLoadedNone);
-    EXPECT_TRUE(frame_->Search().LogFiles().empty());
+    EXPECT_TRUE(panel_->LoadedSet().LogFiles().empty());
 }
 
 TEST_F(MainPanelLoadTest, RemovingTheCardWhileItPlaysUnloadsAndEmptiesTheLists) {

@@ -672,14 +672,14 @@ TEST_F(MainPanelTest, LoadTabsSelectAllAndDisplayFileListReachTheFileList) {
 
     host_->kind = kLoadedLog;
     panel_->Recordings().Resize(2);
-    host_->search.search.LogFiles().resize(1);
+    panel_->LoadedSet().ResizeLogFiles(1);
     panes_.layout = PaneLayout::Log;
     panel_->OnPanelCommand(kMenuFileList);
     EXPECT_EQ(fileList_.closed, 1);
     EXPECT_EQ(fileList_.tabsShown, 1);
     EXPECT_EQ(host_->kind, kLoadedNone);
     EXPECT_EQ(panel_->Recordings().Count(), 0);
-    EXPECT_TRUE(host_->search.search.LogFiles().empty());
+    EXPECT_EQ(panel_->LoadedSet().LogFileCount(), 0);
     EXPECT_EQ(host_->search.search.CurrentRecording(), -1);
     EXPECT_EQ(panes_.layout, PaneLayout::Quad);
     EXPECT_EQ(panes_.cleared, 1);
