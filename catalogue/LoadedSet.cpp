@@ -42,6 +42,7 @@ void CLoadedSet::UnloadAll() {
 void CLoadedSet::DestroyAll() {
     DestroyRecordings();
     DestroyLogFiles();
+    preview_.Discard();
 }
 
 void CLoadedSet::SelectRecording(int index) {
@@ -108,6 +109,17 @@ bool CLoadedSet::StartLogLoad(int index, const std::string& path, CLoadHandshake
 void CLoadedSet::DiscardLogFile(int index) {
     if (index >= 0 && index < LogFileCount())
         logFiles_[static_cast<std::size_t>(index)] = CInfoLogFile();
+}
+
+bool CLoadedSet::StartPreviewLoad(std::int64_t fromMs, std::int64_t toMs,
+                                  CLoadHandshake& handshake) {
+    const CMgrDBSearch* search = parts_.Search();
+    if (search == nullptr || search->RootPath().empty())
+        return false;
+    preview_.Discard(); // its loads report to the progress adapter replaced here
+    previewProgress_ = std::make_unique<CHandshakeLoadProgress>(handshake);
+    preview_.Start(*previewProgress_, search->RootPath(), fromMs, toMs);
+    return true;
 }
 
 bool CLoadedSet::IsTimeCoveredByLog(std::int64_t time) const {

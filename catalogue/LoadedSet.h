@@ -7,6 +7,7 @@
 #include "catalogue/LoadHandshakeProgress.h"
 #include "catalogue/LoadedRecordings.h"
 #include "catalogue/LoadingSequence.h"
+#include "catalogue/LogPreview.h"
 #include "recorder/InfoLogFile.h"
 
 #include <functional>
@@ -63,7 +64,7 @@ public:
     std::span<const CInfoVdxFile> CurrentKeyChannelFiles() const;
     // Every loaded recording decodes with the configuration's settings from now on.
     void TakeOptions();
-    // Makes no recording current, then destroys the recordings and the log files.
+    // Makes no recording current, then destroys the recordings, the log files and the preview.
     void UnloadAll();
 
     // ILoadTarget
@@ -80,9 +81,13 @@ public:
     void DiscardLogFile(int index) override;
     std::optional<std::pair<std::int64_t, std::int64_t>>
     LogValidSpan(const std::string& path) override;
-    // The panes that show the preview pictures are not there yet: no preview.
-    bool StartPreviewLoad(std::int64_t, std::int64_t, CLoadHandshake&) override { return false; }
-    void DiscardPreviews() override {}
+    // Loads the key-picture indexes of the card's four channels for the log list's span.
+    bool StartPreviewLoad(std::int64_t fromMs, std::int64_t toMs,
+                          CLoadHandshake& handshake) override;
+    void DiscardPreviews() override { preview_.Discard(); }
+    // The log list's preview; its channels are null while not loaded.
+    const CLogPreview& Preview() const { return preview_; }
+    CLogPreview& Preview() { return preview_; }
 
     // ILoadedRecordings
     int Count() const override { return recordings_.Count(); }
@@ -104,6 +109,8 @@ private:
     std::unique_ptr<CHandshakeLogOwner> logOwner_;
     // After the owner their loads report to, so that they end before it goes.
     std::vector<CInfoLogFile> logFiles_;
+    std::unique_ptr<CHandshakeLoadProgress> previewProgress_;
+    CLogPreview preview_;
     // Declared last: the recordings go first, their loaders waited for while the progress
     // adapter they report to is still there.
     CLoadedRecordings recordings_;

@@ -27,13 +27,17 @@ int RecordCount(const CInfoVdxFile& file) {
     return static_cast<int>(file.Records().size());
 }
 
-const FRAMEINFOVIDEO* RecordAt(const CDriveRecChannel& channel, FramePosition at) {
-    if (at.file < 0 || at.file >= static_cast<int>(channel.m_arrFiles.size()))
+const FRAMEINFOVIDEO* RecordAt(std::span<const CInfoVdxFile> files, FramePosition at) {
+    if (at.file < 0 || at.file >= static_cast<int>(files.size()))
         return nullptr;
     // GetFrameInfo takes -1 as the current frame; here it is no position.
     if (at.frame < 0)
         return nullptr;
-    return channel.m_arrFiles[static_cast<std::size_t>(at.file)].GetFrameInfo(at.frame);
+    return files[static_cast<std::size_t>(at.file)].GetFrameInfo(at.frame);
+}
+
+const FRAMEINFOVIDEO* RecordAt(const CDriveRecChannel& channel, FramePosition at) {
+    return RecordAt(channel.m_arrFiles, at);
 }
 
 CFrameDecoder::CFrameDecoder(std::string mpeg4Library) : m_mpeg4(std::move(mpeg4Library)) {}
@@ -163,10 +167,15 @@ DecodedFrame CFrameDecoder::DecodeMpeg4(const CInfoVdxFile& file, int frame,
 
 DecodedFrame CFrameDecoder::Decode(const CDriveRecChannel& channel, FramePosition at,
                                    const PictureOptions& options) {
-    const FRAMEINFOVIDEO* record = RecordAt(channel, at);
+    return Decode(channel.m_arrFiles, at, options);
+}
+
+DecodedFrame CFrameDecoder::Decode(std::span<const CInfoVdxFile> files, FramePosition at,
+                                   const PictureOptions& options) {
+    const FRAMEINFOVIDEO* record = RecordAt(files, at);
     if (record == nullptr)
         return {};
-    const CInfoVdxFile& file = channel.m_arrFiles[static_cast<std::size_t>(at.file)];
+    const CInfoVdxFile& file = files[static_cast<std::size_t>(at.file)];
     if (!IsStreamPicture(file, *record))
         return DecodeJpeg(file, at.frame, options);
     return DecodeMpeg4(file, at.frame, options);

@@ -29,6 +29,7 @@ struct FramePosition {
 int RecordCount(const CInfoVdxFile& file);
 
 // The record at a position, or null when the position lies outside the channel's records.
+const FRAMEINFOVIDEO* RecordAt(std::span<const CInfoVdxFile> files, FramePosition at);
 const FRAMEINFOVIDEO* RecordAt(const CDriveRecChannel& channel, FramePosition at);
 
 class CFrameDecoder {
@@ -38,6 +39,9 @@ public:
     // The picture at `at`, valid until the next call; empty when it cannot be read or decoded
     // ("Fail to Read Enc Data", "Fail to decoding").
     DecodedFrame Decode(const CDriveRecChannel& channel, FramePosition at,
+                        const PictureOptions& options);
+    // The same for files that are not a recording's channel (the log preview's key pictures).
+    DecodedFrame Decode(std::span<const CInfoVdxFile> files, FramePosition at,
                         const PictureOptions& options);
 
     // Forgets the reference picture and the kept group (the channel's files changed).

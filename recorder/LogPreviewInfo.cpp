@@ -3,6 +3,7 @@
 #include "platform/CardPath.h"
 #include "platform/TraceLog.h"
 #include "recorder/CardLayout.h"
+#include "recorder/RecorderTime.h"
 
 #include <algorithm>
 
@@ -31,19 +32,22 @@ void CLogPreviewInfo::WaitForLoad() {
 }
 
 bool CLogPreviewInfo::StartLoad(ILoadProgress* owner, const std::string& root,
-                                std::string_view kind, const SYSTEMTIME& from,
+                                std::span<const std::string_view> kinds, const SYSTEMTIME& from,
                                 const SYSTEMTIME& to) {
     WaitForLoad();
     m_arrFiles.clear();
     m_marks.clear();
+    m_keyTimes.clear();
     m_nFileCount = 0;
     m_pOwner = owner;
     m_stFrom = from;
     m_stTo = to;
     m_bStop.store(false);
     m_bLoading.store(true);
-    m_thread =
-        std::thread(&CLogPreviewInfo::Load, this, ChannelKindFolder(root, m_nChannel + 1, kind));
+    std::vector<std::string> folders;
+    for (const std::string_view kind : kinds)
+        folders.push_back(ChannelKindFolder(root, m_nChannel + 1, kind));
+    m_thread = std::thread(&CLogPreviewInfo::Load, this, std::move(folders));
     return true;
 }
 
@@ -64,12 +68,18 @@ bool CLogPreviewInfo::Pause() const {
     return true;
 }
 
-void CLogPreviewInfo::Load(std::string folder) {
-    auto entries = FindCardEntries(CardPattern{folder, "", std::string(kVideoDataExt)});
-    std::erase_if(entries, [](const CardEntry& entry) { return entry.isDirectory; });
-    SortByName(entries);
+void CLogPreviewInfo::Load(std::vector<std::string> folders) {
+    std::vector<CardEntry> entries;
+    for (const std::string& folder : folders) {
+        auto found = FindCardEntries(CardPattern{folder, "", std::string(kVideoDataExt)});
+        std::erase_if(found, [](const CardEntry& entry) { return entry.isDirectory; });
+        SortByName(found);
+        entries.insert(entries.end(), std::make_move_iterator(found.begin()),
+                       std::make_move_iterator(found.end()));
+    }
     if (m_pOwner != nullptr)
         m_pOwner->SetProgressRange(0, static_cast<int>(entries.size()));
+    RecorderTimeCache hours;
     for (std::size_t i = 0; i < entries.size() && !ShouldStop(); ++i) {
         if (i > 0 && !Pause())
             break;
@@ -83,8 +93,13 @@ void CLogPreviewInfo::Load(std::string folder) {
         } else {
             file.Clear(); // an unreadable file keeps an empty entry
         }
+        std::vector<std::int64_t> times;
+        times.reserve(file.Records().size());
+        for (const FRAMEINFOVIDEO& record : file.Records())
+            times.push_back(hours.ToMs(record.stTime));
         m_arrFiles.push_back(std::move(file));
         m_marks.push_back(std::move(marks));
+        m_keyTimes.push_back(std::move(times));
         m_nFileCount = static_cast<int>(m_arrFiles.size());
         if (m_pOwner != nullptr)
             m_pOwner->SetProgressPos(m_nFileCount);
@@ -103,6 +118,31 @@ const FRAMEINFOVIDEO* CLogPreviewInfo::GetKeyFrame(int fileIndex, int keyIndex) 
     if (keyIndex < 0 || keyIndex >= file.m_nFrameCount)
         return nullptr;
     return file.GetFrameInfo(keyIndex);
+}
+
+std::optional<FramePosition> CLogPreviewInfo::KeyPictureAt(std::int64_t ms) const {
+    std::optional<FramePosition> best;
+    std::int64_t bestMs = 0;
+    for (int file = 0; file < static_cast<int>(m_keyTimes.size()); ++file) {
+        const std::vector<std::int64_t>& times = m_keyTimes[static_cast<std::size_t>(file)];
+        // The latest key picture at or before ms; a damaged file out of time order only gives
+        // a poorer choice.
+        const auto after = std::upper_bound(times.begin(), times.end(), ms);
+        if (after == times.begin())
+            continue;
+        const std::int64_t at = *(after - 1);
+        if (ms - at <= kPreviewPictureReachMs && (!best || at >= bestMs)) {
+            best = FramePosition{file, static_cast<int>(after - 1 - times.begin())};
+            bestMs = at;
+        }
+    }
+    return best;
+}
+
+std::span<const std::int64_t> CLogPreviewInfo::KeyTimes(int fileIndex) const {
+    if (fileIndex < 0 || fileIndex >= static_cast<int>(m_keyTimes.size()))
+        return {};
+    return m_keyTimes[static_cast<std::size_t>(fileIndex)];
 }
 
 const std::vector<PreviewEventMark>& CLogPreviewInfo::EventMarks(int fileIndex) const {

@@ -3,12 +3,15 @@
 // per channel) share one owner, and the last of them to finish sends the completion notice.
 #pragma once
 
+#include "recorder/FrameDecoder.h"
 #include "recorder/InfoVdxFile.h"
 #include "recorder/RecordingViews.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -18,6 +21,11 @@ namespace trevix {
 
 inline constexpr int kPreviewLoaderCount = 4;
 inline constexpr std::chrono::milliseconds kPreviewFilePause{500};
+// A log list's preview covers both folders of a channel: the normal files first, then the event
+// files, so that an event file's phases override the normal ones where both cover a second.
+inline constexpr std::string_view kLogPreviewKinds[] = {"normal", "event"};
+// How long after a key picture a time still shows it (key pictures lie a group apart).
+inline constexpr std::int64_t kPreviewPictureReachMs = 3000;
 
 // A key picture where the event code changes from 0 to nonzero.
 struct PreviewEventMark {
@@ -35,15 +43,26 @@ public:
     CLogPreviewInfo(const CLogPreviewInfo&) = delete;
     CLogPreviewInfo& operator=(const CLogPreviewInfo&) = delete;
 
-    // Frees the previous entries and starts loading root/chN/kind (kind "event" or "normal").
-    // Returns at once; owner must stay alive until the loader has counted itself finished.
+    // Frees the previous entries and starts loading root/chN/kind for each kind ("event" or
+    // "normal") in turn, each folder's files by name. Returns at once; owner must stay alive
+    // until the loader has counted itself finished.
+    bool StartLoad(ILoadProgress* owner, const std::string& root,
+                   std::span<const std::string_view> kinds, const SYSTEMTIME& from,
+                   const SYSTEMTIME& to);
     bool StartLoad(ILoadProgress* owner, const std::string& root, std::string_view kind,
-                   const SYSTEMTIME& from, const SYSTEMTIME& to);
+                   const SYSTEMTIME& from, const SYSTEMTIME& to) {
+        return StartLoad(owner, root, std::span(&kind, 1), from, to);
+    }
     void WaitForLoad();
     bool IsLoading() const { return m_bLoading.load(); }
 
     // The record of a key picture; nullptr outside the entries. Valid after completion.
     const FRAMEINFOVIDEO* GetKeyFrame(int fileIndex, int keyIndex) const;
+    // The key picture shown for a time: the latest at or before it, no more than
+    // kPreviewPictureReachMs before; of equal times the later file's. None when none is near.
+    std::optional<FramePosition> KeyPictureAt(std::int64_t ms) const;
+    // Recorder milliseconds of a file's key pictures; empty outside the entries.
+    std::span<const std::int64_t> KeyTimes(int fileIndex) const;
     // The event marks of a file (only files whose event code is 0 have any).
     const std::vector<PreviewEventMark>& EventMarks(int fileIndex) const;
 
@@ -54,7 +73,7 @@ public:
     ILoadProgress* m_pOwner = nullptr;
 
 private:
-    void Load(std::string folder);
+    void Load(std::vector<std::string> folders);
     // Rests for the pause; false when the load is to stop.
     bool Pause() const;
     bool ShouldStop() const;
@@ -62,6 +81,8 @@ private:
     int m_nChannel;
     std::chrono::milliseconds m_pause;
     std::vector<std::vector<PreviewEventMark>> m_marks;
+    // Per file, the recorder milliseconds of its key pictures (kept for KeyPictureAt).
+    std::vector<std::vector<std::int64_t>> m_keyTimes;
     std::thread m_thread;
     std::atomic<bool> m_bLoading{false};
     std::atomic<bool> m_bStop{false};

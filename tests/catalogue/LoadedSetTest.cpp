@@ -83,3 +83,19 @@ TEST_F(LoadedSetTest, TellsWhetherALoadedLogCoversATime) {
     EXPECT_FALSE(set_.IsTimeCoveredByLog(first - 1));
     EXPECT_FALSE(set_.IsTimeCoveredByLog(first + 30000));
 }
+
+TEST_F(LoadedSetTest, ThePreviewLoadsTheCardsChannelsAndGoesWithTheLoadedSet) {
+    const mkcard::WrittenCard card = WriteTestCard(dir_, RecordingLine("event pre=2 post=2"));
+    set_.Preview().SetFilePause(std::chrono::milliseconds(0));
+    CLoadHandshake noRoot;
+    EXPECT_FALSE(set_.StartPreviewLoad(0, 1, noRoot)); // no card chosen
+
+    search_.search.SetRootPath(card.root.string());
+    CLoadHandshake handshake;
+    ASSERT_TRUE(set_.StartPreviewLoad(0, 1, handshake));
+    ASSERT_TRUE(handshake.WaitFinished(std::chrono::seconds(30)));
+    ASSERT_NE(set_.Preview().Channel(0), nullptr);
+    EXPECT_EQ(set_.Preview().Channel(0)->m_nFileCount, 1);
+    set_.UnloadAll();
+    EXPECT_EQ(set_.Preview().Channel(0), nullptr);
+}

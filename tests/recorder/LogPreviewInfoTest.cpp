@@ -141,5 +141,42 @@ TEST_F(LogPreviewTest, DestroyingARunningLoaderDoesNotWaitForEveryPause) {
     EXPECT_EQ(owner_.FinishedLoaders(), 1);
 }
 
+TEST_F(LogPreviewTest, ALogPreviewCoversBothFoldersAndShowsTheLatestKeyPictureOfATime) {
+    auto normal = Normal(1, mkcard::Codec::Jpeg);
+    normal.fileSeconds = 20;
+    normal.channels = {true, false, false, false};
+    mkcard::RecordingDesc event;
+    event.kind = mkcard::RecordingKind::Event;
+    event.startSeconds = 5; // inside the normal file's span
+    event.preSeconds = 2;
+    event.postSeconds = 2;
+    event.codec = mkcard::Codec::Jpeg;
+    event.channels = {true, false, false, false};
+    event.audio = std::nullopt;
+    Write({normal, event});
+    CLogPreviewInfo loader(0, 1ms);
+    loader.StartLoad(&owner_, dir_.Str(), kLogPreviewKinds, {}, {});
+    loader.WaitForLoad();
+    ASSERT_EQ(loader.m_nFileCount, 2);
+    EXPECT_EQ(loader.m_arrFiles[0].m_nEventCode, 0); // normal first
+    EXPECT_NE(loader.m_arrFiles[1].m_nEventCode, 0);
+
+    const std::span<const std::int64_t> normalTimes = loader.KeyTimes(0);
+    const std::span<const std::int64_t> eventTimes = loader.KeyTimes(1);
+    ASSERT_FALSE(normalTimes.empty());
+    ASSERT_FALSE(eventTimes.empty());
+    // Before the event only the normal file covers; where both do, the later (event) file.
+    const auto early = loader.KeyPictureAt(normalTimes[1] + 1);
+    ASSERT_TRUE(early.has_value());
+    EXPECT_EQ(*early, (FramePosition{0, 1}));
+    const auto during = loader.KeyPictureAt(eventTimes[2]);
+    ASSERT_TRUE(during.has_value());
+    EXPECT_EQ(*during, (FramePosition{1, 2}));
+    // Long after the last picture, and before the first, nothing is near.
+    EXPECT_FALSE(loader.KeyPictureAt(normalTimes.back() + kPreviewPictureReachMs + 1000));
+    EXPECT_FALSE(loader.KeyPictureAt(normalTimes.front() - 1));
+    EXPECT_TRUE(loader.KeyTimes(2).empty());
+}
+
 } // namespace
 } // namespace trevix::test

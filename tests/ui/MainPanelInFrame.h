@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -66,6 +67,8 @@ protected:
                 auto made =
                     std::make_unique<CMainBackPanel>(MakeFramePanelHost(frame), services, &frame);
                 panel_ = made.get();
+                // The preview's rest after each file only slows the tests' log loads.
+                panel_->LoadedSet().Preview().SetFilePause(std::chrono::milliseconds(0));
                 if (wrapPanel_)
                     return wrapPanel_(std::move(made));
                 return made;
