@@ -84,20 +84,9 @@ CThumbnailFiller::Result CThumbnailFiller::Fill(const CDriveRecChannel& channel,
             clear(pane);
             continue;
         }
-        const CInfoVdxFile& file = FileAt(channel, at->file);
-        PaneFrame frame;
-        frame.pane = pane;
-        frame.pixels = picture.pixels;
-        frame.width = picture.width;
-        frame.height = picture.height;
         const FRAMEINFOVIDEO& record = RecordOf(channel, *at);
-        CopyRecordFields(record, frame);
-        frame.recordingIndex = recordingIndex;
-        frame.frameIndex = at->frame;
-        frame.frameCount = RecordCount(file);
-        frame.fileIndex = at->file;
-        frame.fileName = std::string(TitleOfPath(file.m_strName));
-        panes.SetFrame(record.byEventCodeEx, record.byPhase, frame);
+        panes.SetFrame(record.byEventCodeEx, record.byPhase,
+                       PictureFrame(pane, picture, channel.m_arrFiles, *at, recordingIndex));
         ++result.shown;
     }
     for (; pane < paneCount; ++pane)

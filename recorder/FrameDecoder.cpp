@@ -3,6 +3,7 @@
 #include "codec/PictureBlock.h"
 #include "platform/ProfileStore.h"
 #include "platform/TraceLog.h"
+#include "recorder/CardLayout.h"
 #include "recorder/RecorderTime.h"
 #include "recorder/Vocabulary.h"
 
@@ -38,6 +39,25 @@ const FRAMEINFOVIDEO* RecordAt(std::span<const CInfoVdxFile> files, FramePositio
 
 const FRAMEINFOVIDEO* RecordAt(const CDriveRecChannel& channel, FramePosition at) {
     return RecordAt(channel.m_arrFiles, at);
+}
+
+PaneFrame PictureFrame(int pane, const DecodedFrame& picture, std::span<const CInfoVdxFile> files,
+                       FramePosition at, int recordingIndex) {
+    PaneFrame frame;
+    frame.pane = pane;
+    frame.pixels = picture.pixels;
+    frame.width = picture.width;
+    frame.height = picture.height;
+    if (const FRAMEINFOVIDEO* record = RecordAt(files, at)) {
+        const CInfoVdxFile& file = files[static_cast<std::size_t>(at.file)];
+        CopyRecordFields(*record, frame);
+        frame.recordingIndex = recordingIndex;
+        frame.frameIndex = at.frame;
+        frame.frameCount = RecordCount(file);
+        frame.fileIndex = at.file;
+        frame.fileName = std::string(TitleOfPath(file.m_strName));
+    }
+    return frame;
 }
 
 CFrameDecoder::CFrameDecoder(std::string mpeg4Library) : m_mpeg4(std::move(mpeg4Library)) {}

@@ -8,6 +8,7 @@
 #include "codec/CodecJpg.h"
 #include "codec/CodecMpeg4.h"
 #include "recorder/DriveRecChannel.h"
+#include "recorder/PaneFrame.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -31,6 +32,11 @@ int RecordCount(const CInfoVdxFile& file);
 // The record at a position, or null when the position lies outside the channel's records.
 const FRAMEINFOVIDEO* RecordAt(std::span<const CInfoVdxFile> files, FramePosition at);
 const FRAMEINFOVIDEO* RecordAt(const CDriveRecChannel& channel, FramePosition at);
+
+// The record a pane is given for a decoded picture at a position of files (which must hold it):
+// the picture, the record's fields, its place in its file and the file's title.
+PaneFrame PictureFrame(int pane, const DecodedFrame& picture, std::span<const CInfoVdxFile> files,
+                       FramePosition at, int recordingIndex);
 
 class CFrameDecoder {
 public:

@@ -8,6 +8,7 @@
 #include "platform/TraceLog.h"
 
 #include <QMessageBox>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -565,6 +566,22 @@ void CWndSearch::FillLoadedList(const std::vector<QString>& lines) {
     if (!lines.empty())
         loadedList_->setCurrentRow(0);
     loadedList_->blockSignals(blocked);
+}
+
+void CWndSearch::FillLoadedLogList(std::span<const std::string> lines) {
+    const QSignalBlocker blocker(loadedLogList_);
+    loadedLogList_->ResetContent();
+    for (const std::string& line : lines)
+        loadedLogList_->AddItem(QString::fromStdString(line));
+}
+
+int CWndSearch::LoadedLogLine() const {
+    return loadedLogList_->currentRow();
+}
+
+void CWndSearch::SelectLoadedLogLine(int line) {
+    const QSignalBlocker blocker(loadedLogList_);
+    loadedLogList_->setCurrentRow(line);
 }
 
 void CWndSearch::ShowLoadedState(bool withEventToggle) {

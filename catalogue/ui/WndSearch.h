@@ -178,6 +178,11 @@ public:
 
     CZVListBox& LoadedList() const { return *loadedList_; }
     CZVListBox& LoadedLogList() const { return *loadedLogList_; }
+    // The loaded-log list's lines (one per loaded log file, no icons), its selected line (-1:
+    // none) and a selection made without the pick notice.
+    void FillLoadedLogList(std::span<const std::string> lines);
+    int LoadedLogLine() const;
+    void SelectLoadedLogLine(int line);
     CZVListBox& RecordingEventList() const { return *recordingEvents_; }
     CZVButton* Button(int controlId) const;
     bool EventListShown() const { return eventListFlag_; }
