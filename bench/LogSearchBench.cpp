@@ -88,7 +88,9 @@ void BM_LogSearchEveryCondition(benchmark::State& state) {
 BENCHMARK(BM_LogSearchEveryCondition)->Unit(benchmark::kMillisecond);
 
 void BM_LogSearchSpeedEdges(benchmark::State& state) {
-    Run(state, LogSearchConditions{});
+    LogSearchConditions speedOnly;
+    speedOnly.speedKmh = 30;
+    Run(state, speedOnly);
 }
 BENCHMARK(BM_LogSearchSpeedEdges)->Unit(benchmark::kMillisecond);
 

@@ -127,9 +127,11 @@ RecordingNames::RecordingNames(std::span<const GSensorSample> listSamples) : sam
     for (std::size_t i = 0; i < listSamples.size(); ++i)
         if (listSamples[i].phase != 0)
             firsts_.emplace_back(WholeSecond(listSamples[i].timeMs), i);
-    // Stable, so that the first sample of a second in list order stays first.
-    std::stable_sort(firsts_.begin(), firsts_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Stable, so that the first sample of a second in list order stays first. A log list loaded
+    // in time order is sorted already.
+    const auto bySecond = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(firsts_.begin(), firsts_.end(), bySecond))
+        std::stable_sort(firsts_.begin(), firsts_.end(), bySecond);
 }
 
 std::string RecordingNames::For(std::int64_t timeMs) const {

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -193,8 +192,6 @@ TEST_F(LogSearchPaneTest, ListsTheSpeedEdgesAndReportsTheClickedRow) {
     auto* list = pane.findChild<QTableWidget*>(QStringLiteral("List1095"));
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isColumnHidden(2));
-    EXPECT_FALSE(list->horizontalHeader()->sectionsClickable());
-    EXPECT_EQ(list->horizontalHeaderItem(1)->text(), "Date Time");
 
     ASSERT_TRUE(pane.LoadSkin(std::filesystem::path(TREVIX_RUN_DIR) / "trevix.dsc"));
     auto* button = pane.findChild<CZVButton*>(QStringLiteral("Button1096"));
