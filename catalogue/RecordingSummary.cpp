@@ -184,16 +184,18 @@ LogIdentity LogIdentityOf(const RandomAccessBytes& log) {
     return LogIdentityOf(std::span(buffer).first(log.ReadAt(0, buffer)));
 }
 
-// Seconds from the first to the last sample of a log, at most 3600.
 std::optional<int> DurationOf(const std::optional<LogSampleTimes>& times) {
-    constexpr std::int64_t kMaxSeconds = 3600;
     if (!times)
         return std::nullopt;
-    return static_cast<int>(
-        std::clamp<std::int64_t>((times->last - times->first) / 1000, 0, kMaxSeconds));
+    return LogDurationSeconds(times->first, times->last);
 }
 
 } // namespace
+
+int LogDurationSeconds(std::int64_t firstMs, std::int64_t lastMs) {
+    constexpr std::int64_t kMaxSeconds = 3600;
+    return static_cast<int>(std::clamp<std::int64_t>((lastMs - firstMs) / 1000, 0, kMaxSeconds));
+}
 
 LogIdentity ReadLogIdentity(const std::string& path) {
     return LogIdentityOf(CardFile(path));

@@ -64,5 +64,8 @@ LogFileSummary ReadLogSummary(const std::string& path);
 LogFileSummary SummariseLog(const RandomAccessBytes& log, RecorderTimeCache& times);
 // The same from a log's text read whole (as far as the log loader reads it, not empty).
 LogFileSummary SummariseLogText(std::span<const std::uint8_t> text, RecorderTimeCache& times);
+// The log list's duration of a log whose first and last sample lie at these times: whole
+// seconds between them, at most 3600.
+int LogDurationSeconds(std::int64_t firstMs, std::int64_t lastMs);
 
 } // namespace trevix

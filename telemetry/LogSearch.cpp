@@ -1,5 +1,6 @@
 #include "telemetry/LogSearch.h"
 
+#include "catalogue/RecordingSummary.h"
 #include "catalogue/SearchListRows.h"
 #include "recorder/CardLayout.h"
 #include "recorder/RecorderTime.h"
@@ -160,10 +161,7 @@ std::string LoadedLogLine(const CInfoLogFile& log) {
         return {};
     const std::string title = LogFileTitle(log);
     const SYSTEMTIME start = FromRecorderMs(WholeSecond(samples.front().llTime) * 1000);
-    // The log list's duration: first to last sample, at most an hour.
-    constexpr std::int64_t kMaxSeconds = 3600;
-    const auto seconds = static_cast<int>(std::clamp<std::int64_t>(
-        (samples.back().llTime - samples.front().llTime) / 1000, 0, kMaxSeconds));
+    const int seconds = LogDurationSeconds(samples.front().llTime, samples.back().llTime);
     std::array<char, 512> line{};
     std::snprintf(line.data(), line.size(), " %s,  %d.%.2d.%.2d %.2d:%.2d:%.2d [%s]",
                   RecorderTitle(title).ListNumber().c_str(), start.wYear, start.wMonth, start.wDay,

@@ -4,18 +4,15 @@
 #include "recorder/RecorderTime.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace trevix {
 
 const LogSample* LogRecordOfSecond(const CInfoLogFile& log, std::int64_t ms) {
-    const std::int64_t second = WholeSecond(ms);
-    for (int index = 0; index < log.m_nSampleCount; ++index) {
-        const LogSample* record = log.GetSample(index);
-        if (record != nullptr && WholeSecond(record->llTime) == second)
-            return record;
-    }
-    return nullptr;
+    const std::span<const LogSample> records = SamplesOf(log);
+    const auto found = std::find_if(records.begin(), records.end(), [&](const LogSample& record) {
+        return WholeSecond(record.llTime) == WholeSecond(ms);
+    });
+    return found == records.end() ? nullptr : &*found;
 }
 
 int FirstSampleOfSecond(std::span<const GSensorSample> samples, std::int64_t ms) {
@@ -37,12 +34,8 @@ FrameStatus LogRecordStatus(const LogSample& record) {
     status.useReference = true;
     status.time = FromRecorderMs(record.llTime);
     status.gps = FixFromDegrees(record.byGpsValid != 0, record.dLat, record.dLon);
-    // The GPS speed travels as the fix's second speed value; a value no display can show
-    // (negative, NaN or huge) is shown as 0.
-    const float speed = record.fSpeed + 0.5f;
-    status.gps.wGpsB = std::isfinite(speed) && speed >= 0.0f && speed < 65535.0f
-                           ? static_cast<std::uint16_t>(speed)
-                           : 0;
+    // The GPS speed travels as the fix's second speed value.
+    status.gps.wGpsB = static_cast<std::uint16_t>(std::clamp(GpsSpeedKmh(record.fSpeed), 0, 65535));
     return status;
 }
 

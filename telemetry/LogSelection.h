@@ -5,16 +5,12 @@
 #include "recorder/InfoLogFile.h"
 #include "recorder/RecordingViews.h"
 #include "telemetry/GSensorSample.h"
+#include "telemetry/LogValues.h"
 
 #include <cstdint>
 #include <span>
 
 namespace trevix {
-
-// Whole recorder seconds of a time, as the log views compare them.
-constexpr std::int64_t WholeSecond(std::int64_t ms) {
-    return ms / 1000;
-}
 
 // The first record of log whose whole second is that of ms; null when none is.
 const LogSample* LogRecordOfSecond(const CInfoLogFile& log, std::int64_t ms);
