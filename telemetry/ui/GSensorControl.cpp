@@ -2,6 +2,7 @@
 
 #include "app/RecordingKind.h"
 #include "app/ui/UiFonts.h"
+#include "recorder/DriveRecInfo.h"
 #include "telemetry/GSensorSamples.h"
 
 #include <QFontMetrics>
@@ -119,9 +120,9 @@ void CGSensorControl::ScaleChanged() {
 }
 
 QRect CGSensorControl::GraphRect() const {
-    const int height = height() - kGraphTop - kGraphBottom;
+    const int graphHeight = height() - kGraphTop - kGraphBottom;
     return QRect(kGraphLeft, kGraphTop, std::max(width() - kGraphLeft - kGraphRight, 0),
-                 std::max(AdjustedGraphHeight(height, scale_.Bands()), 0));
+                 std::max(AdjustedGraphHeight(graphHeight, scale_.Bands()), 0));
 }
 
 void CGSensorControl::resizeEvent(QResizeEvent*) {
@@ -137,7 +138,7 @@ void CGSensorControl::paintEvent(QPaintEvent*) {
     const QFont font = UiFonts::Get(0);
     painter.setFont(font);
     const QFontMetrics metrics(font);
-    const QRect graph = GraphRect();
+    const QRect graph = graph_->geometry();
     const int clientTop = graph.top() + CGSensorGraph::kBorder;
     const int lineHeight = metrics.height();
 
@@ -156,7 +157,9 @@ void CGSensorControl::paintEvent(QPaintEvent*) {
     const auto centred = [&](const std::string& text, int centre) {
         const QString shown = QString::fromStdString(text);
         const int width = metrics.horizontalAdvance(shown) + 2;
-        painter.drawText(QRect(centre - width / 2, top, width, lineHeight), Qt::AlignCenter, shown);
+        // Kept inside the control when the font is wider than the space left of the graph.
+        const int left = std::max(centre - width / 2, 0);
+        painter.drawText(QRect(left, top, width, lineHeight), Qt::AlignCenter, shown);
     };
     centred(times.first, graph.left() + kFirstTimeCentre);
     centred(times.middle, graph.center().x());

@@ -69,7 +69,8 @@ public:
 
     const GraphScale& Scale() const { return scale_; }
     CGSensorGraph& Graph() const { return *graph_; }
-    // The graph's place in the control for the current size.
+    // The graph's place in the control for the current size, its height made a whole multiple
+    // of the bands (taken when the control is sized).
     QRect GraphRect() const;
 
 protected:
