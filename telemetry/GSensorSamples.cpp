@@ -48,10 +48,18 @@ int UpperBoundByTime(std::span<const GSensorSample> samples, std::int64_t ms) {
     return static_cast<int>(at - samples.begin());
 }
 
+bool SortedByTime(std::span<const GSensorSample> samples) {
+    return std::is_sorted(
+        samples.begin(), samples.end(),
+        [](const GSensorSample& a, const GSensorSample& b) { return a.timeMs < b.timeMs; });
+}
+
 // Sample indices ordered by whole second (list order within a second).
-std::vector<int> IndicesBySecond(std::span<const GSensorSample> samples) {
+std::vector<int> IndicesBySecond(std::span<const GSensorSample> samples, bool sorted) {
     std::vector<int> order(samples.size());
     std::iota(order.begin(), order.end(), 0);
+    if (sorted)
+        return order;
     std::stable_sort(order.begin(), order.end(), [samples](int a, int b) {
         return WholeSecond(samples[static_cast<std::size_t>(a)].timeMs) <
                WholeSecond(samples[static_cast<std::size_t>(b)].timeMs);
@@ -82,13 +90,21 @@ void MarkNormalFile(std::span<GSensorSample> samples, std::span<const int> bySec
 }
 
 // The samples from the first at or after the file's start take the phase and event code of the
-// file's picture of their second.
+// file's picture of their second. Samples in time order let the walk start and stop early.
 void MarkEventFile(std::span<GSensorSample> samples, std::span<const FRAMEINFOVIDEO> pictures,
-                   const SecondSpan& file) {
+                   const SecondSpan& file, bool sorted) {
     const std::size_t count = samples.size();
     std::size_t start = 0;
-    while (start < count && WholeSecond(samples[start].timeMs) < file.first)
-        ++start;
+    if (sorted)
+        start = static_cast<std::size_t>(std::partition_point(samples.begin(), samples.end(),
+                                                              [&](const GSensorSample& s) {
+                                                                  return WholeSecond(s.timeMs) <
+                                                                         file.first;
+                                                              }) -
+                                         samples.begin());
+    else
+        while (start < count && WholeSecond(samples[start].timeMs) < file.first)
+            ++start;
     if (start == count)
         return;
     // (second, picture index), so that the first picture of a second at or after a given index
@@ -103,6 +119,8 @@ void MarkEventFile(std::span<GSensorSample> samples, std::span<const FRAMEINFOVI
     int lastMatch = 0;
     for (std::size_t i = start; i < count; ++i) {
         const std::int64_t second = WholeSecond(samples[i].timeMs);
+        if (sorted && second > highest)
+            break;
         if (second < lowest || second > highest)
             continue;
         const auto match = std::lower_bound(bySecond.begin(), bySecond.end(),
@@ -149,6 +167,10 @@ int GraphChannel(const CDriveRecInfo& recording) {
 
 std::vector<GSensorSample> LogListSamples(std::span<const CInfoLogFile> logs) {
     std::vector<GSensorSample> samples;
+    std::size_t total = 0;
+    for (const CInfoLogFile& log : logs)
+        total += log.m_pSamples.size();
+    samples.reserve(total);
     for (std::size_t file = 0; file < logs.size(); ++file) {
         const CInfoLogFile& log = logs[file];
         const std::size_t count = std::min(
@@ -175,7 +197,8 @@ void AssignLogPhases(std::span<GSensorSample> samples, const CLogPreviewInfo& pr
         [](const GSensorSample& a, const GSensorSample& b) { return a.timeMs < b.timeMs; });
     const std::int64_t logStart = WholeSecond(lowest->timeMs);
     const std::int64_t logEnd = WholeSecond(highest->timeMs);
-    const std::vector<int> bySecond = IndicesBySecond(samples);
+    const bool sorted = SortedByTime(samples);
+    const std::vector<int> bySecond = IndicesBySecond(samples, sorted);
     for (const CInfoVdxFile& file : preview.m_arrFiles) {
         const std::span<const FRAMEINFOVIDEO> pictures = file.Records();
         if (pictures.empty())
@@ -184,7 +207,7 @@ void AssignLogPhases(std::span<GSensorSample> samples, const CLogPreviewInfo& pr
         if (file.m_nEventCode == 0) {
             MarkNormalFile(samples, bySecond, span);
         } else if (span.last > logStart && span.first < logEnd) {
-            MarkEventFile(samples, pictures, span);
+            MarkEventFile(samples, pictures, span, sorted);
         }
     }
 }

@@ -4,7 +4,8 @@
 
 namespace trevix {
 
-// Messages of a G-sensor control to its parent (numbers kept from the recorder's viewer family).
+// Messages of a G-sensor control to its parent; the numbers are fixed, as the pane panel shares
+// them.
 inline constexpr int kMsgGraphSeek = 1934;        // posted while dragging the cursor
 inline constexpr int kMsgGraphSeekRelease = 1935; // sent when the drag ends
 inline constexpr int kMsgGraphGotoFirst = 1939;   // posted after a right click on the cursor
