@@ -34,12 +34,6 @@ CardPattern PatternIn(std::string folder, std::string_view suffix) {
     return {std::move(folder), "", std::string(suffix)};
 }
 
-std::int64_t NowRecorderMs() {
-    SYSTEMTIME time = FromRecorderMs(std::int64_t{std::time(nullptr)} * 1000);
-    time.wSecond = std::min<std::uint16_t>(time.wSecond, 59); // a leap second
-    return ToRecorderMs(time);
-}
-
 // A channel folder with what the scan reads of it: video pairs, and markers in normal folders.
 FolderListing VideoFolder(std::string_view root, int channel, std::string_view kind) {
     return FolderListing(ChannelKindFolder(root, channel, kind),

@@ -139,4 +139,10 @@ SYSTEMTIME FromRecorderMs(std::int64_t ms) {
     return time;
 }
 
+std::int64_t NowRecorderMs() {
+    SYSTEMTIME time = FromRecorderMs(std::int64_t{std::time(nullptr)} * 1000);
+    time.wSecond = std::min<std::uint16_t>(time.wSecond, 59); // a leap second
+    return ToRecorderMs(time);
+}
+
 } // namespace trevix

@@ -54,4 +54,7 @@ private:
 // The local-time fields of recorder milliseconds (with day of week), for display.
 SYSTEMTIME FromRecorderMs(std::int64_t ms);
 
+// The clock's time now, in whole seconds, as recorder milliseconds.
+std::int64_t NowRecorderMs();
+
 } // namespace trevix

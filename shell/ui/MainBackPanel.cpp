@@ -28,6 +28,9 @@
 #include "shell/ui/PanelMemoViews.h"
 #include "shell/ui/PanelMenus.h"
 #include "shell/ui/PanelPaneLinks.h"
+#include "shell/ui/PanelTelemetryLinks.h"
+#include "telemetry/ui/LogViews.h"
+#include "telemetry/ui/WndGSensor.h"
 
 #include <QDateTime>
 #include <QMouseEvent>
@@ -87,14 +90,6 @@ Display* PlaceDisplay(QWidget& panel, const CSkin& skin, const QRect& place, Arg
     display->setGeometry(place);
     display->show();
     return display.release(); // owned by the panel from here on
-}
-
-// The decoding options of a thumbnail picture of channel.
-PictureOptions ThumbnailOptions(const ViewerConfig& config, int channel) {
-    const RecordingOptions recording = RecordingOptions::FromConfig(config);
-    return ChoosePictureOptions(
-        recording.deblock, recording.deinterlace,
-        recording.camFlip[static_cast<std::size_t>(std::clamp(channel, 0, 3))], kPlayStopped);
 }
 
 std::int32_t ClampedSeconds(std::int64_t seconds) {
@@ -160,15 +155,16 @@ CMainBackPanel::~CMainBackPanel() {
     // they go first.
     const std::unique_ptr<CWndSearch> window(searchWindow_);
     const std::unique_ptr<CWndPanePanel> panes(paneWindow_);
+    const std::unique_ptr<CWndGSensor> graph(gSensor_);
 }
 
 // ---- creation --------------------------------------------------------------------------------
 
 void CMainBackPanel::PlaceChildWindows() {
     CreatePanePanel();
-    gSensorWindow_ = PlacePlainChild(kSkinGSensor, "GSensor");
     mapWindow_ = PlacePlainChild(kSkinGpsMap, "GpsMap");
     CreateFileListWindow();
+    CreateTelemetryViews();
     skin_.GetRect(kSkinSpeedIndicator, speedRect_);
 }
 
@@ -209,6 +205,7 @@ void CMainBackPanel::CreatePanePanel() {
     setup.backPanel = paneLinks_.get();
     setup.playback = paneLinks_.get();
     setup.appState = paneLinks_.get();
+    setup.logViews = paneLinks_.get();
     auto panes = std::make_unique<CWndPanePanel>(setup);
     if (!skin_.PlaceChild(kSkinPanePanel, panes.get()))
         return;
@@ -216,6 +213,36 @@ void CMainBackPanel::CreatePanePanel() {
     paneCommands_ = panes.get();
     recordingPanes_ = std::make_unique<CRecordingPanes>(*panes);
     paneWindow_ = panes.release(); // owned by the panel from here on
+}
+
+void CMainBackPanel::CreateTelemetryViews() {
+    telemetryLinks_ = std::make_unique<TelemetryLinks>(*this, host_);
+    auto window = std::make_unique<CWndGSensor>(*telemetryLinks_);
+    window->setObjectName(QStringLiteral("GSensor"));
+    if (!skin_.PlaceChild(kSkinGSensor, window.get()))
+        return;
+    gSensor_ = window.release(); // owned by the panel from here on
+    // The graphs draw on the panel's colour with the viewer's graph and label colours.
+    const QColor panel = background_.color.isValid() ? background_.color : QColor(Qt::black);
+    const QColor graph(120, 120, 120);
+    const QColor label(200, 200, 200);
+    gSensor_->Control().SetColours(panel, graph, label);
+    CGSensorControl* listGraph = nullptr;
+    if (paneWindow_ != nullptr) {
+        logViews_ =
+            std::make_unique<CLogViews>(loadedSet_, *paneWindow_, *gSensor_, *telemetryLinks_,
+                                        host_.StartDirectory() / "trevix.dsc");
+        listGraph = &logViews_->ListControl();
+        listGraph->SetColours(panel, graph, label);
+    }
+    telemetry_.SetGraphs(&gSensor_->Control(), listGraph);
+}
+
+PictureOptions CMainBackPanel::StillPictureOptions(int channel) const {
+    const RecordingOptions recording = RecordingOptions::FromConfig(host_.Config());
+    return ChoosePictureOptions(
+        recording.deblock, recording.deinterlace,
+        recording.camFlip[static_cast<std::size_t>(std::clamp(channel, 0, 3))], kPlayStopped);
 }
 
 void CMainBackPanel::CreateStatusDisplays() {
@@ -787,7 +814,7 @@ void CMainBackPanel::FillThumbnails(int channel) {
     if (!thumbnails_)
         thumbnails_ = std::make_unique<CThumbnailFiller>();
     thumbnails_->Fill(recording->Channel(channel), search->CurrentRecording(),
-                      ThumbnailOptions(host_.Config(), channel), *paneWindow_);
+                      StillPictureOptions(channel), *paneWindow_);
 }
 
 void CMainBackPanel::TakeCamFlip() {
@@ -802,9 +829,8 @@ void CMainBackPanel::TakeCamFlip() {
 void CMainBackPanel::ShowSurroundings(bool show) {
     for (const auto& [id, button] : buttons_)
         button->setVisible(show);
-    std::vector<QWidget*> controls = {muteBox_,   dateTime_,      speed_,   gps_,
-                                      carSignal_, volumeBar_,     timeBar_, gSensorWindow_,
-                                      mapWindow_, fileListWindow_};
+    std::vector<QWidget*> controls = {muteBox_,   dateTime_, speed_,   gps_,       carSignal_,
+                                      volumeBar_, timeBar_,  gSensor_, mapWindow_, fileListWindow_};
     controls.insert(controls.end(), gValues_.begin(), gValues_.end());
     for (QWidget* control : controls)
         if (control != nullptr)
@@ -860,6 +886,8 @@ void CMainBackPanel::ResetViews() {
         play->ShowFrameStatus(reset);
     }
     telemetry_.ClearGraphs();
+    if (logViews_)
+        logViews_->Clear();
     loadedSet_.UnloadAll();
     host_.SetLoadedKind(kLoadedNone);
 }
@@ -911,6 +939,7 @@ void CMainBackPanel::OnKeyChannelFileChanged(int channel) {
 PlayControlViews CMainBackPanel::PlayViews() {
     PlayControlViews views;
     views.status = this;
+    views.gsensor = telemetryLinks_.get();
     views.sound = &recordingSound_;
     views.memo = &memoSound_;
     return views;
@@ -937,13 +966,26 @@ void CMainBackPanel::ShowTimeBarAtNow() {
 }
 
 void CMainBackPanel::ShowSelected(int index, int loadedKind) {
+    const CDriveRecInfo* recording = loadedSet_.Recording(index);
+    // The G-sensor window shows the recording's curves from its begin, where it is shown.
+    if (recording != nullptr && gSensor_ != nullptr) {
+        if (loadedKind == kLoadedEvent)
+            gSensor_->ShowEventRecording(*recording, index, recording->BeginMs());
+        else if (loadedKind == kLoadedNormal)
+            gSensor_->ShowNormalRecording(*recording, index, recording->BeginMs());
+    }
     // A normal recording gives the time bar its span, starting at its begin; its marks and
     // files follow.
     if (loadedKind != kLoadedNormal)
         return;
-    if (const CDriveRecInfo* recording = loadedSet_.Recording(index))
+    if (recording != nullptr)
         SetTimeRange(recording->BeginMs(), recording->EndMs(), recording->BeginMs());
     ShowTimeBarMarks(index);
+}
+
+void CMainBackPanel::UpdatePanesForSample(int index) {
+    if (logViews_)
+        logViews_->ShowStepTo(index);
 }
 
 CZVDigitGVal* CMainBackPanel::GValueDisplay(int axis) const {

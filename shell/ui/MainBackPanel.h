@@ -17,6 +17,7 @@
 #include "playback/MgrPlayControl.h"
 #include "playback/PanePanelCommands.h"
 #include "playback/PlayViews.h"
+#include "recorder/FrameDecoder.h"
 #include "shell/CommandState.h"
 #include "shell/ui/MainFrm.h"
 #include "shell/ui/PanelServices.h"
@@ -36,6 +37,9 @@
 #include <string>
 
 namespace trevix {
+
+class CLogViews;
+class CWndGSensor;
 
 class CRecordingPanes;
 class CThumbnailFiller;
@@ -153,7 +157,9 @@ public:
     QWidget* PanePanel() const { return panePanel_; }
     // The pane panel the panel made; null when its skin item is missing.
     CWndPanePanel* PaneWindow() const { return paneWindow_; }
-    QWidget* GSensorWindow() const { return gSensorWindow_; }
+    CWndGSensor* GSensorWindow() const { return gSensor_; }
+    // The log layout's views; null until the pane panel is made.
+    CLogViews* LogViews() const { return logViews_.get(); }
     QWidget* MapWindow() const { return mapWindow_; }
     QWidget* FileListWindow() const { return fileListWindow_; }
     // The file-list window the panel made; null when its skin item is missing.
@@ -189,6 +195,7 @@ private:
     class FileListHost;
     class PaneLinks;
     class MemoViews;
+    class TelemetryLinks;
 
     // IStatusDisplays: the speed indicator is the panel's; the digits belong to their controls.
     void ShowDateTime(const SYSTEMTIME& time) override;
@@ -205,7 +212,7 @@ private:
     bool IsSingleLayout() const override;
     bool IsPanelEnlarged() const override { return IsPaneEnlarged(); }
     void SelectListRow(int loadedKind, int recordingIndex) override;
-    void UpdatePanesForSample(int) override {}
+    void UpdatePanesForSample(int index) override;
     std::string SelectedMemoPicture() const override;
 
     // ICommandSurroundings: what the subsystems' command handlers reach.
@@ -226,6 +233,7 @@ private:
     QWidget* PlacePlainChild(int skinItem, const char* objectName);
     void CreateFileListWindow();
     void CreatePanePanel();
+    void CreateTelemetryViews();
     void CreateStatusDisplays();
     void CreateSlideBars();
     void NormaliseDisplaySpeed();
@@ -258,6 +266,8 @@ private:
     // The pane panel's requests.
     void ShowCurrentTimeAgain();
     void FillThumbnails(int channel);
+    // How a still picture of channel (a thumbnail, a log preview) is decoded.
+    PictureOptions StillPictureOptions(int channel) const;
     void TakeCamFlip();
     void ShowSurroundings(bool show);
     void SetButtonsShown(std::span<const int> ids, bool shown);
@@ -282,7 +292,7 @@ private:
     // Children in the order of ownership; all are Qt children of the panel.
     QWidget* panePanel_ = nullptr;
     CWndPanePanel* paneWindow_ = nullptr;
-    QWidget* gSensorWindow_ = nullptr;
+    CWndGSensor* gSensor_ = nullptr;
     QWidget* mapWindow_ = nullptr;
     QWidget* fileListWindow_ = nullptr;
     IPanePanelCommands* paneCommands_ = nullptr;
@@ -301,6 +311,8 @@ private:
     std::unique_ptr<MemoViews> memoViews_;
     std::unique_ptr<CRecordingPanes> recordingPanes_;
     std::unique_ptr<FileListHost> fileListHost_;
+    std::unique_ptr<TelemetryLinks> telemetryLinks_;
+    std::unique_ptr<CLogViews> logViews_;
     std::unique_ptr<CUserSearchMessages> fileListMessages_;
     CWndSearch* searchWindow_ = nullptr;
     std::map<int, CZVButton*> buttons_;

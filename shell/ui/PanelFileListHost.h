@@ -4,6 +4,7 @@
 #include "catalogue/ui/WndSearch.h"
 #include "platform/TraceLog.h"
 #include "shell/ui/MainBackPanel.h"
+#include "telemetry/ui/LogViews.h"
 
 namespace trevix {
 
@@ -54,7 +55,10 @@ public:
     void ShowMemo(const std::string& memoAudioPath, bool) override {
         panel_.ShowMemo(memoAudioPath);
     }
-    void PickLoadedLog(int index) override { TRACE("Loaded log %d picked", index); }
+    void PickLoadedLog(int index) override {
+        if (CLogViews* views = panel_.logViews_.get())
+            views->PickLoadedLog(index);
+    }
     std::span<const CInfoVdxFile> CurrentKeyChannelFiles() override {
         return panel_.loadedSet_.CurrentKeyChannelFiles();
     }
@@ -75,8 +79,13 @@ public:
         panel_.ShowTimeBarAtNow();
         panel_.ClearViews();
         panel_.ShowLayout(PaneLayout::Log, 0);
+        if (CLogViews* views = panel_.logViews_.get())
+            views->Reset(true);
     }
-    void InitLogViews() override {}
+    void InitLogViews() override {
+        if (CLogViews* views = panel_.logViews_.get())
+            views->Init();
+    }
     void FinishLogLoad() override {}
 
 private:

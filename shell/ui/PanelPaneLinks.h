@@ -7,6 +7,7 @@
 #include "playback/PanePanelLinks.h"
 #include "shell/ui/MainBackPanel.h"
 #include "shell/ui/TrevixApp.h"
+#include "telemetry/ui/LogViews.h"
 
 #include <array>
 
@@ -22,6 +23,7 @@ inline constexpr std::array<int, 5> kClockButtons = {1010, 1012, 1013, 1014, 101
 // and the catalogue, and the application's state.
 class CMainBackPanel::PaneLinks final : public IPaneBackPanel,
                                         public IPanePlayback,
+                                        public IPaneLogViews,
                                         public IPaneAppState {
 public:
     PaneLinks(CMainBackPanel& panel, IMainPanelHost& host) : panel_(panel), host_(host) {}
@@ -55,6 +57,20 @@ public:
     void ShowCurrentTimeAgain() override { panel_.ShowCurrentTimeAgain(); }
     void FillThumbnails(int channel) override { panel_.FillThumbnails(channel); }
     void CamFlipChanged(int) override { panel_.TakeCamFlip(); }
+
+    // IPaneLogViews: the log views, made after the panel
+    void Show(bool show) override {
+        if (CLogViews* views = panel_.logViews_.get())
+            views->Show(show);
+    }
+    void Place(QSize client) override {
+        if (CLogViews* views = panel_.logViews_.get())
+            views->Place(client);
+    }
+    void ShowCurrentSample() override {
+        if (CLogViews* views = panel_.logViews_.get())
+            views->ShowCurrentSample();
+    }
 
     // IPaneAppState
     int LoadedKind() const override { return host_.LoadedKind(); }

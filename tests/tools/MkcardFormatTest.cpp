@@ -2,11 +2,11 @@
 // text description.
 #include "tools/mkcard/ConfigFiles.h"
 #include "tools/mkcard/Damage.h"
+#include "tools/mkcard/DescText.h"
 #include "tools/mkcard/DriveModel.h"
 #include "tools/mkcard/LogFile.h"
 #include "tools/mkcard/Picture.h"
 #include "tools/mkcard/RecorderFiles.h"
-#include "tools/mkcard/DescText.h"
 #include "tools/mkcard/WallClock.h"
 
 #include "platform/ProfileStore.h"

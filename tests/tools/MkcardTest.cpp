@@ -2,8 +2,8 @@
 // records that match the data files, read back by the viewer's readers and decoded by its
 // codecs, and every damage variant.
 #include "tools/mkcard/CardWriter.h"
-#include "tools/mkcard/Picture.h"
 #include "tools/mkcard/DescText.h"
+#include "tools/mkcard/Picture.h"
 #include "tools/mkcard/WallClock.h"
 
 #include "codec/CodecJpg.h"

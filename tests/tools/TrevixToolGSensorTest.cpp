@@ -1,3 +1,4 @@
+#include "recorder/Vocabulary.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkcard/CardWriter.h"
@@ -13,10 +14,14 @@ using namespace trevix;
 
 namespace {
 
-test::CommandResult RunGSensor(const std::string& arguments) {
+test::CommandResult RunTool(const std::string& arguments) {
     const char* dir = std::getenv("TREVIX_BINARY_DIR");
     return test::RunCommand(std::string(dir != nullptr ? dir : TREVIX_BINARY_DIR) +
-                            "/tools/trevix-tool/trevix-tool gsensor " + arguments + " 2>/dev/null");
+                            "/tools/trevix-tool/trevix-tool " + arguments + " 2>/dev/null");
+}
+
+test::CommandResult RunGSensor(const std::string& arguments) {
+    return RunTool("gsensor " + arguments);
 }
 
 // An event recording with its log: the tool reports the trigger, the selected sample and the
@@ -51,6 +56,17 @@ TEST(TrevixToolGSensor, ReportsTriggerSelectionAndWindowAndRefusesBadInput) {
     EXPECT_EQ(RunGSensor(root + "'" + card.Str() + "/none.vdd' --kind event").status, 1);
     for (const char* options : {"--kind other", "--kind event --at soon", "--kind event --at +-1"})
         EXPECT_EQ(RunGSensor(root + event + " " + options).status, 2) << options;
+
+    // The log search lists every second whose X is at least 0 g, and names the event's seconds
+    // after the card's event recording.
+    const test::CommandResult found = RunTool("logsearch " + log + " --gx 0");
+    ASSERT_EQ(found.status, 0);
+    EXPECT_EQ(found.output.rfind("{\"rows\":[{\"no\":1,\"time\":\"2024/05/17 09:30:", 0), 0u)
+        << found.output;
+    EXPECT_NE(found.output.find("\"record\":\"" + EventName(1) + "\""), std::string::npos)
+        << found.output;
+    EXPECT_EQ(RunTool("logsearch " + log + " --speed fast").status, 2);
+    EXPECT_EQ(RunTool("logsearch '" + card.Str() + "/none.log'").status, 1);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 // bar, a button) every key of the table reaches the panel's command handler.
 #include "app/ui/ZVButton.h"
 #include "control/ui/ZVSlideBar.h"
+#include "telemetry/ui/GSensorControl.h"
+#include "telemetry/ui/GSensorGraph.h"
+#include "telemetry/ui/WndGSensor.h"
 #include "tests/ui/PlaybackInFrame.h"
 #include "tests/ui/XInput.h"
 
@@ -120,7 +123,8 @@ TEST_F(MainFrameKeysTest, EveryKeyOfTheTableArrivesAfterAClickOnAnyChildOfTheWin
     const std::vector<Child> children = {
         {"video pane", &Panes().Pane(0), Panes().Pane(0).rect().center()},
         {"list", list.viewport(), list.visualItemRect(list.topLevelItem(0)).center()},
-        {"graph", panel_->GSensorWindow(), panel_->GSensorWindow()->rect().center()},
+        {"graph", &panel_->GSensorWindow()->Control().Graph(),
+         panel_->GSensorWindow()->Control().Graph().rect().center()},
         {"slide bar", panel_->TimeBar(), panel_->TimeBar()->rect().center()},
         {"button", panel_->Button(cmd::kPause), panel_->Button(cmd::kPause)->rect().center()},
     };

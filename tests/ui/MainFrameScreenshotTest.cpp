@@ -8,14 +8,25 @@
 #include "catalogue/ui/DlgLoading.h"
 #include "catalogue/ui/ListEvent.h"
 #include "catalogue/ui/WndSearch.h"
+#include "playback/ui/PaneVideo.h"
+#include "playback/ui/WndPanePanel.h"
 #include "shell/ui/PanelMenus.h"
+#include "telemetry/ui/GSensorControl.h"
+#include "telemetry/ui/GSensorGraph.h"
+#include "telemetry/ui/LogViews.h"
+#include "telemetry/ui/PaneLogInfo.h"
+#include "telemetry/ui/PaneLogSearch.h"
+#include "telemetry/ui/WndGSensor.h"
 #include "tests/ui/MainPanelDroppedMenu.h"
 #include "tests/ui/MainPanelInFrame.h"
 #include "tests/ui/ScreenGrab.h"
 
+#include <QCheckBox>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QScreen>
 #include <QtCore/qtestsupport_core.h>
 #include <QtWidgets/qtestsupport_widgets.h>
@@ -190,6 +201,40 @@ TEST_F(MainFrameScreenshotTest, LoadedRecordingsAreListedWithTheCloseButton) {
     EXPECT_TRUE(ShowsWidget(shot, *frame_, *loaded.viewport()));
     EXPECT_TRUE(ShowsWidget(shot, *frame_, *Window().Button(wndsearch::kClose)));
     EXPECT_FALSE(Window().Button(wndsearch::kLoad)->isVisible());
+    // The current event's curves are in the G-sensor window.
+    CGSensorControl& graph = panel_->GSensorWindow()->Control();
+    EXPECT_FALSE(graph.Samples().empty());
+    EXPECT_TRUE(ShowsWidget(shot, *frame_, graph.Graph()));
+}
+
+TEST_F(MainFrameScreenshotTest, ALoadedLogShowsItsLayoutAndItsSearchResults) {
+    TempDir card;
+    WriteTestCard(card, "normal start=0 files=1 seconds=60 codec=jpeg fps=1 audio=none\n"
+                        "event start=20 code=1 pre=2 post=2 codec=jpeg fps=2 audio=none\n"
+                        "log start=0 seconds=60\n");
+    OpenCard(card);
+    ASSERT_TRUE(WaitUntil([&] { return !Window().LoadingWindow().isVisible(); }, 6000));
+    panel_->OnPanelCommand(cmd::kKeyLoadLog);
+    Window().CheckAll();
+    Click(*Window().Button(wndsearch::kLoad));
+    ASSERT_EQ(app_->LoadedKind(), kLoadedLog);
+    CLogViews& views = *panel_->LogViews();
+    const QImage shot = Shot("log-layout.png");
+    EXPECT_TRUE(ShowsWidget(shot, *frame_, views.ListControl().Graph()));
+    EXPECT_TRUE(ShowsWidget(shot, *frame_, views.InfoPane()));
+    EXPECT_TRUE(ShowsWidget(shot, *frame_, *views.SearchPane().ResultList().viewport()));
+    EXPECT_TRUE(panel_->PaneWindow()->Pane(0).HasPicture());
+
+    // Every sample whose X value is at least 0 g: one row a second.
+    CPaneLogSearch& search = views.SearchPane();
+    search.CheckBox(CPaneLogSearch::kSpeedCheck).setChecked(false);
+    search.CheckBox(CPaneLogSearch::kGSensorCheck).setChecked(true);
+    search.CheckBox(CPaneLogSearch::kXCheck).setChecked(true);
+    search.Edit(CPaneLogSearch::kXEdit).setText("0");
+    Click(search.SearchButton());
+    EXPECT_EQ(search.ResultList().rowCount(), 60);
+    const QImage found = Shot("log-search.png");
+    EXPECT_GT(DifferentPixels(found, shot, InFrame(search, search.rect())), 0);
 }
 
 TEST_F(MainFrameScreenshotTest, EachMenuDropsDownOnTheScreenBelowItsButton) {

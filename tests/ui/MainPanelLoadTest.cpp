@@ -7,15 +7,28 @@
 #include "catalogue/ui/DlgLoading.h"
 #include "catalogue/ui/ListEvent.h"
 #include "catalogue/ui/WndSearch.h"
+#include "playback/ui/PaneVideo.h"
+#include "playback/ui/WndPanePanel.h"
 #include "recorder/PlayState.h"
 #include "recorder/RecorderTime.h"
+#include "telemetry/ui/GSensorControl.h"
+#include "telemetry/ui/GSensorGraph.h"
+#include "telemetry/ui/LogViews.h"
+#include "telemetry/ui/PaneLogInfo.h"
+#include "telemetry/ui/PaneLogSearch.h"
+#include "telemetry/ui/WndGSensor.h"
 #include "tests/support/PulseTestSupport.h"
 #include "tests/ui/MainPanelInFrame.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace trevix;
 using namespace trevix::test;
@@ -280,6 +293,63 @@ TEST_F(MainPanelLoadTest, LogsInTimeOrderLoadThroughTheirDialogs) {
     EXPECT_EQ(LoadedKind(), kLoadedNone);
     EXPECT_TRUE(panel_->LoadedSet().LogFiles().empty());
     EXPECT_EQ(Window().VisibleList(), SearchList::Log);
+}
+
+TEST_F(MainPanelLoadTest, DraggingTheGraphCursorShowsTheDraggedSamplesPicture) {
+    ClickRow(SearchList::Event, 2); // 5 s of pictures
+    PressLoad();
+    ASSERT_EQ(LoadedKind(), kLoadedEvent);
+    CGSensorControl& control = panel_->GSensorWindow()->Control();
+    ASSERT_FALSE(control.Samples().empty());
+    CGSensorGraph& graph = control.Graph();
+    const int y = graph.height() / 2;
+    const int from = 1 + graph.CursorX(); // inside the cursor, past the graph's border
+    const int to = graph.width() * 2 / 3;
+    QTest::mousePress(&graph, Qt::LeftButton, {}, QPoint(from, y));
+    QTest::mouseMove(&graph, QPoint((from + to) / 2, y));
+    QTest::mouseMove(&graph, QPoint(to, y));
+    QTest::mouseRelease(&graph, Qt::LeftButton, {}, QPoint(to, y));
+    QApplication::processEvents();
+
+    ASSERT_GT(control.Current(), 0);
+    const std::int64_t dragged =
+        control.Samples()[static_cast<std::size_t>(control.Current())].timeMs;
+    // The shown pictures are those of the dragged sample's time (one picture is 500 ms).
+    EXPECT_LE(std::abs(frame_->PlayControl().ShownTimeMs() - dragged), 500);
+    EXPECT_EQ(frame_->PlayControl().PlayState(), kPlayStopped);
+}
+
+TEST_F(MainPanelLoadTest, ALoadedLogListWalksItsViewsTogether) {
+    panel_->OnPanelCommand(cmd::kKeyLoadLog);
+    ClickRow(SearchList::Log, 0); // 60 s from the card's start, where the first event lies
+    PressLoad();
+    ASSERT_EQ(LoadedKind(), kLoadedLog);
+    CLogViews& views = *panel_->LogViews();
+    CGSensorControl& list = views.ListControl();
+    ASSERT_EQ(list.Samples().size(), 60u);
+    EXPECT_TRUE(Shown(&list));
+    EXPECT_TRUE(Shown(&views.SearchPane()));
+    EXPECT_FALSE(views.InfoPane().HasNoData());
+    EXPECT_EQ(panel_->GSensorWindow()->Control().Samples().size(), 60u);
+    EXPECT_EQ(Window().LoadedLogList().count(), 1);
+    // The event's seconds take its phases from the preview, and its picture shows in pane 0.
+    EXPECT_TRUE(std::any_of(list.Samples().begin(), list.Samples().end(),
+                            [](const GSensorSample& s) { return s.phase == 3; }));
+    CPaneVideo& preview = panel_->PaneWindow()->Pane(0);
+
+    // A log step moves the list's cursor, the status time and the preview together.
+    panel_->OnPanelCommand(cmd::kNextFrame);
+    EXPECT_EQ(list.Current(), 1);
+    EXPECT_TRUE(preview.HasPicture());
+    EXPECT_EQ(frame_->PlayControl().ShownTimeMs() / 1000, list.Samples()[1].timeMs / 1000);
+    for (int step = 1; step < 30; ++step)
+        panel_->OnPanelCommand(cmd::kNextFrame);
+    EXPECT_EQ(list.Current(), 30);
+    EXPECT_FALSE(preview.HasPicture()); // no recording covers the 30th second
+
+    Click(*Window().Button(kClose));
+    EXPECT_TRUE(list.Samples().empty());
+    EXPECT_TRUE(views.InfoPane().HasNoData());
 }
 
 TEST_F(MainPanelLoadTest, OverlappingLogsAreRefusedAndUnticked) {

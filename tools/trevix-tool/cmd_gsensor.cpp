@@ -9,11 +9,11 @@
 #include "recorder/CardLayout.h"
 #include "recorder/DriveRecInfo.h"
 #include "recorder/InfoLogFile.h"
-#include "recorder/LogPreviewInfo.h"
 #include "telemetry/GSensorPlot.h"
 #include "telemetry/GSensorSamples.h"
 #include "tools/trevix-tool/Command.h"
 #include "tools/trevix-tool/JsonWriter.h"
+#include "tools/trevix-tool/LogPhases.h"
 #include "tools/trevix-tool/RecordOutput.h"
 
 #include <charconv>
@@ -73,15 +73,7 @@ std::optional<GraphSamples> LoadLogs(const std::string& root, std::span<const st
     for (std::size_t i = 0; i < paths.size(); ++i)
         if (logs[i].Load(paths[i]) != 1)
             return std::nullopt;
-    GraphSamples graph{LogListSamples(logs), -1};
-    for (const char* kind : {"normal", "event"}) {
-        CLogPreviewInfo preview(0, std::chrono::milliseconds(0));
-        CBasicLoadProgress progress;
-        preview.StartLoad(&progress, root, kind, {}, {});
-        preview.WaitForLoad();
-        AssignLogPhases(graph.samples, preview);
-    }
-    return graph;
+    return GraphSamples{LogSamplesWithPhases(root, logs), -1};
 }
 
 void WriteWindow(JsonWriter& json, const SampleWindow& window) {
