@@ -18,7 +18,6 @@ constexpr const char* kDegreeMark = "\u02DA";
 constexpr const char* kMinuteMark = "\u2019";
 constexpr const char* kSecondMark = "\u201D";
 
-constexpr int kValueX = 100;
 constexpr int kPositionRight = 216;
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -64,22 +63,24 @@ std::vector<LogInfoRow> LogInfoRows(const LogSample* sample, std::string_view fi
     rows.push_back({2,
                     "EventFile",
                     "EVENT File",
-                    {{sample != nullptr ? FileNumberText(fileTitle) : ":", kValueX}}});
+                    {{sample != nullptr ? FileNumberText(fileTitle) : ":", kLogInfoValueX}}});
     rows.push_back(
         {20,
          "RecorderClock",
          "Recorder Time",
          {{sample != nullptr ? ClockText(FromRecorderMs(WholeSecond(sample->llTime) * 1000))
                              : noClock,
-           kValueX}}});
-    rows.push_back(
-        {40, "GPSClock", "GPS Time", {{fix ? ClockText(sample->stGpsTime) : noClock, kValueX}}});
+           kLogInfoValueX}}});
+    rows.push_back({40,
+                    "GPSClock",
+                    "GPS Time",
+                    {{fix ? ClockText(sample->stGpsTime) : noClock, kLogInfoValueX}}});
 
     const GPSINFO position = fix ? FixFromDegrees(true, sample->dLat, sample->dLon) : GPSINFO{};
     rows.push_back({60,
                     "Latitude",
                     "Latitude",
-                    {{":", kValueX},
+                    {{":", kLogInfoValueX},
                      {fix ? PositionText(2, position.wLatDeg, position.wLatMin, position.fLatSec,
                                          position.chLatHemi)
                           : NoPositionText("--", 'N'),
@@ -87,7 +88,7 @@ std::vector<LogInfoRow> LogInfoRows(const LogSample* sample, std::string_view fi
     rows.push_back({80,
                     "Longitude",
                     "Longitude",
-                    {{":", kValueX},
+                    {{":", kLogInfoValueX},
                      {fix ? PositionText(3, position.wLonDeg, position.wLonMin, position.fLonSec,
                                          position.chLonHemi)
                           : NoPositionText("---", 'E'),
@@ -97,7 +98,7 @@ std::vector<LogInfoRow> LogInfoRows(const LogSample* sample, std::string_view fi
         {100,
          "LogInfoSpeedGps",
          "Speed",
-         {{": ", kValueX},
+         {{": ", kLogInfoValueX},
           {fix ? Format("%d ", GpsSpeedKmh(sample->fSpeed)) : "- ", 135, TextAlign::Right},
           {"km/h", 137},
           {fix ? "[" + CourseName(sample->fCourse) + "]" : "[-]", 195, TextAlign::Centre},

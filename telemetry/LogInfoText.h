@@ -28,6 +28,8 @@ struct LogInfoRow {
 };
 
 inline constexpr int kLogInfoLabelX = 5;
+// Where the values (and their colons) start.
+inline constexpr int kLogInfoValueX = 100;
 
 // The six rows. sample null shows the placeholders; otherwise fileTitle is the title of its
 // log file (leading zeros are dropped) and carPulseKmh its raw speed by the car-pulse rule.

@@ -62,4 +62,19 @@ void UiFonts::Set(const std::array<QFont, kCount>& fonts) {
     table.fonts = fonts;
 }
 
+QFont FontFitting(QFont font, std::span<const QString> texts, int width) {
+    constexpr int kSmallest = 8;
+    const auto fits = [&] {
+        const QFontMetrics metrics(font);
+        for (const QString& text : texts)
+            if (metrics.horizontalAdvance(text) > width)
+                return false;
+        return true;
+    };
+    int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height();
+    while (pixels > kSmallest && !fits())
+        font.setPixelSize(--pixels);
+    return font;
+}
+
 } // namespace trevix

@@ -6,6 +6,7 @@
 #include <QFont>
 
 #include <array>
+#include <span>
 
 namespace trevix {
 
@@ -21,5 +22,10 @@ public:
     // 20 pixels and weights 500, 400, 700, 700, 700.
     static std::array<QFont, kCount> Make(const QString& family);
 };
+
+// font, made smaller where needed so that each text fits within width pixels: the layouts place
+// texts at fixed distances, which a desktop font wider than the recorder's may overrun. Never
+// below 8 pixels.
+QFont FontFitting(QFont font, std::span<const QString> texts, int width);
 
 } // namespace trevix

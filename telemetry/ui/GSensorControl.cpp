@@ -12,6 +12,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace trevix {
@@ -135,10 +136,15 @@ void CGSensorControl::resizeEvent(QResizeEvent*) {
 void CGSensorControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), panel_);
-    const QFont font = UiFonts::Get(0);
+    const QRect graph = graph_->geometry();
+    const TimeLabels times = GraphTimeLabels(samples_);
+    // The three time labels share the graph's width.
+    const std::array<QString, 3> timeTexts = {QString::fromStdString(times.first),
+                                              QString::fromStdString(times.middle),
+                                              QString::fromStdString(times.last)};
+    const QFont font = FontFitting(UiFonts::Get(0), timeTexts, graph.width() / 3 - 4);
     painter.setFont(font);
     const QFontMetrics metrics(font);
-    const QRect graph = graph_->geometry();
     const int clientTop = graph.top() + CGSensorGraph::kBorder;
     const int lineHeight = metrics.height();
 
@@ -151,7 +157,6 @@ void CGSensorControl::paintEvent(QPaintEvent*) {
                          QString::fromStdString(label.text));
     }
 
-    const TimeLabels times = GraphTimeLabels(samples_);
     painter.setPen(kTimeLabelColour);
     const int top = graph.bottom() + 1 + kTimeLabelGap;
     const auto centred = [&](const std::string& text, int centre) {

@@ -72,16 +72,24 @@ QImage CPaneLogInfo::Render() const {
     if (image.isNull())
         return image;
     QPainter painter(&image);
-    const QFont font = UiFonts::Get(kFont);
-    painter.setFont(font);
-    const int lineHeight = QFontMetrics(font).height() + 2;
     const int carPulse = noData_ || !carPulseSpeed_ ? 0 : carPulseSpeed_(sample_.wSpeedRaw);
-    for (const LogInfoRow& row : LogInfoRows(noData_ ? nullptr : &sample_, fileTitle_, carPulse)) {
+    const std::vector<LogInfoRow> rows =
+        LogInfoRows(noData_ ? nullptr : &sample_, fileTitle_, carPulse);
+    // The labels end before the values' column; the values keep the pane's font.
+    std::vector<QString> labels;
+    for (const LogInfoRow& row : rows)
+        labels.push_back(Q(Lang("GUI", row.labelKey, row.labelDefault)));
+    const QFont font = UiFonts::Get(kFont);
+    const QFont labelFont = FontFitting(font, labels, kLogInfoValueX - kLogInfoLabelX - 2);
+    const int lineHeight = QFontMetrics(font).height() + 2;
+    for (const LogInfoRow& row : rows) {
         const auto draw = [&](const std::string& text, int x, TextAlign align) {
             DrawOutlinedText(painter, AnchoredRect(x, row.y, lineHeight, align),
                              AlignmentFlags(align), Q(text), kTextColour);
         };
+        painter.setFont(labelFont);
         draw(Lang("GUI", row.labelKey, row.labelDefault), kLogInfoLabelX, TextAlign::Left);
+        painter.setFont(font);
         for (const LogInfoPiece& piece : row.values)
             draw(piece.text, piece.x, piece.align);
     }

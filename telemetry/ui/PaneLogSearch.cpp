@@ -58,6 +58,7 @@ const std::array<LabelRow, 4> kLabels = {{
     {110, "GSensorZover", "G-Sensor Z value over", "G", QColor(0, 0, 255)},
 }};
 constexpr int kLabelX = 50;
+constexpr int kTimeColumnWidth = 160;
 constexpr int kUnitFromRight = 55;
 
 template <typename Control>
@@ -130,7 +131,10 @@ void CPaneLogSearch::CreateControls() {
 void CPaneLogSearch::CreateResultList() {
     list_ = new QTableWidget(0, 4, this); // owned by the panel
     MarkControl(*list_, "List", kResultList);
-    list_->setFont(UiFonts::Get(kFont));
+    // A row's date and time fit their column.
+    const QString widestTime = QStringLiteral("0000/00/00 00:00:00");
+    list_->setFont(
+        FontFitting(UiFonts::Get(kFont), std::span(&widestTime, 1), kTimeColumnWidth - 8));
     list_->setHorizontalHeaderLabels({Gui("ListNo", "No"),
                                       Gui("Date", "Date") + QLatin1Char(' ') + Gui("Time", "Time"),
                                       QStringLiteral("LogFrameIdx"), Gui("Record", "Record")});
@@ -139,7 +143,7 @@ void CPaneLogSearch::CreateResultList() {
     header.setSectionsClickable(false);
     header.setSectionResizeMode(QHeaderView::Fixed);
     header.setHighlightSections(false);
-    const std::array<int, 4> widths = {50, 160, 0, 85};
+    const std::array<int, 4> widths = {50, kTimeColumnWidth, 0, 85};
     for (int column = 0; column < 4; ++column)
         list_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
     list_->setColumnHidden(kSampleColumn, true);
@@ -236,7 +240,11 @@ void CPaneLogSearch::resizeEvent(QResizeEvent*) {
 void CPaneLogSearch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), kBackground);
-    painter.setFont(UiFonts::Get(kFont));
+    // The labels end before the edits.
+    std::vector<QString> texts;
+    for (const LabelRow& label : kLabels)
+        texts.push_back(Gui(label.key, label.englishDefault));
+    painter.setFont(FontFitting(UiFonts::Get(kFont), texts, kEditRects[0].left() - kLabelX - 2));
     const int unitX = width() - kUnitFromRight;
     for (const LabelRow& label : kLabels) {
         DrawOutlinedText(painter, QPoint(kLabelX, label.baseline),

@@ -7,6 +7,7 @@
 #include "app/ui/UiFonts.h"
 #include "app/ui/ZVButton.h"
 #include "recorder/RecorderTime.h"
+#include "telemetry/LogInfoText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -54,14 +55,21 @@ struct Placed {
     Qt::Alignment align = Qt::AlignLeft;
 };
 
-// The pane's picture as it should be: the background and each text outlined at its place.
+// The pane's picture as it should be: the background and each text outlined at its place; the
+// labels (at the left edge) in the pane's font made to fit before the values.
 QImage Expected(QSize size, const std::vector<Placed>& texts) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(QColor(50, 50, 50));
     QPainter painter(&image);
-    painter.setFont(UiFonts::Get(2));
-    const int height = painter.fontMetrics().height() + 2;
+    const QFont font = UiFonts::Get(2);
+    std::vector<QString> labels;
+    for (const Placed& placed : texts)
+        if (placed.x == kLogInfoLabelX)
+            labels.push_back(placed.text);
+    const QFont labelFont = FontFitting(font, labels, kLogInfoValueX - kLogInfoLabelX - 2);
+    const int height = QFontMetrics(font).height() + 2;
     for (const Placed& placed : texts) {
+        painter.setFont(placed.x == kLogInfoLabelX ? labelFont : font);
         QRect rect(placed.x, placed.y, 600, height);
         if (placed.align == Qt::AlignRight)
             rect.moveRight(placed.x - 1);
