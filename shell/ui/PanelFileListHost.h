@@ -4,6 +4,7 @@
 #include "catalogue/ui/WndSearch.h"
 #include "platform/TraceLog.h"
 #include "shell/ui/MainBackPanel.h"
+#include "telemetry/LogSelection.h"
 #include "telemetry/ui/LogViews.h"
 
 namespace trevix {
@@ -86,7 +87,20 @@ public:
         if (CLogViews* views = panel_.logViews_.get())
             views->Init();
     }
-    void FinishLogLoad() override {}
+    // The play control keeps the log list's first GPS fix as the position the map starts at.
+    void FinishLogLoad() override {
+        CMgrPlayControl* play = host_.PlayControl();
+        if (play == nullptr)
+            return;
+        for (const CInfoLogFile& log : panel_.loadedSet_.LogFiles())
+            for (const LogSample& sample : SamplesOf(log))
+                if (sample.byGpsValid != 0) {
+                    const GPSINFO fix = LogRecordStatus(sample).gps;
+                    play->SetGpsInfo(true, sample.dLat, sample.dLon, fix.wGpsA, fix.wGpsB,
+                                     fix.wGpsC);
+                    return;
+                }
+    }
 
 private:
     CMainBackPanel& panel_;

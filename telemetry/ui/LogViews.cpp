@@ -99,8 +99,10 @@ void CLogViews::SelectLogSampleAt(std::int64_t ms) {
 
 void CLogViews::Reset(bool full) {
     info_->ShowNoData();
-    if (full)
-        control_->Clear(); // also ends a drag in progress
+    if (full) {
+        control_->CancelDrag();
+        control_->Clear();
+    }
     if (IPlayStatus* status = host_.PlayStatus()) {
         FrameStatus reset;
         reset.channel = -1;

@@ -90,6 +90,7 @@ private:
     // IGraphListener
     void OnGraphPressed() override;
     void OnGraphSeek(int index, bool released) override;
+    // A log list has no first picture to go to.
     void OnGraphGotoFirst() override {}
     // ILogSearchSource
     std::span<const CInfoLogFile> LogFiles() const override { return loaded_.LogFiles(); }

@@ -70,6 +70,14 @@ constexpr int kZeroY = 46;
 
 class GSensorGraphTest : public ::testing::Test {
 protected:
+    // The control holding the test recording, on the display.
+    void ShowWithTheRecording(CGSensorControl& control) {
+        control.resize(kControlWidth, kControlHeight);
+        control.LoadEvent(recording_, 0, FirstMs());
+        control.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+    }
+
     static void SetUpTestSuite() {
         card_ = std::make_unique<test::TempDir>();
         mkcard::CardDesc desc;
@@ -168,10 +176,7 @@ TEST_F(GSensorGraphTest, CurveAndTriggerLineSitWhereTheirValuesAndTimesSay) {
 TEST_F(GSensorGraphTest, DraggingTheCursorSeeksToTheSampleUnderIt) {
     RecordingListener listener;
     CGSensorControl control(listener);
-    control.resize(kControlWidth, kControlHeight);
-    control.LoadEvent(recording_, 0, FirstMs());
-    control.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+    ShowWithTheRecording(control);
     QWidget& graph = control.Graph();
 
     // The cursor starts on the first sample at x = 0 (the graph's border is one pixel).
@@ -197,10 +202,7 @@ TEST_F(GSensorGraphTest, DraggingTheCursorSeeksToTheSampleUnderIt) {
 TEST_F(GSensorGraphTest, MovingTheCursorRepaintsOnlyTheCursor) {
     RecordingListener listener;
     CGSensorControl control(listener);
-    control.resize(kControlWidth, kControlHeight);
-    control.LoadEvent(recording_, 0, FirstMs());
-    control.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+    ShowWithTheRecording(control);
     QApplication::processEvents();
     const CGSensorGraph& graph = control.Graph();
     const int draws = graph.PictureDraws();
