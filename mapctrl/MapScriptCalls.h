@@ -1,0 +1,50 @@
+// The map page's script calls as texts: which function is called with which arguments when the
+// route and the markers are drawn and the map is centred. Numbers are written in the C form
+// whatever the user's locale ("%f" for degrees, "%d" for indices), since the page reads them as
+// JavaScript numbers.
+#pragma once
+
+#include "mapctrl/MapPoint.h"
+#include "mapctrl/TriggerMarkers.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trevix {
+
+inline constexpr std::string_view kScriptInitialize = "initialize";
+inline constexpr std::string_view kScriptMoveCenter = "doMoveCenter";
+inline constexpr std::string_view kScriptAddRoute = "addRoute";
+inline constexpr std::string_view kScriptAddSingleRoute = "addSingleRoute";
+inline constexpr std::string_view kScriptDrawRoute = "drawRoute";
+inline constexpr std::string_view kScriptClearRoute = "clearRoute";
+inline constexpr std::string_view kScriptNoData = "noData";
+
+struct ScriptCall {
+    std::string function;
+    std::vector<std::string> arguments;
+
+    friend bool operator==(const ScriptCall&, const ScriptCall&) = default;
+};
+
+// "%f" and "%d" in the C locale.
+std::string DegreesText(double degrees);
+std::string IndexText(int index);
+
+// lat, lng, evtLgIdx, frmIdx, evtType: the arguments of addRoute and addSingleRoute.
+std::vector<std::string> PointArguments(const MapPoint& point);
+
+ScriptCall MoveCenterCall(int evtLgIdx, double latitude, double longitude);
+ScriptCall AddRouteCall(const MapPoint& point);
+ScriptCall AddSingleRouteCall(const MapPoint& point);
+ScriptCall DrawRouteCall(int recordingIndex);
+ScriptCall ClearRouteCall();
+
+// Drawing a route: clearRoute, addSingleRoute for every node in order, drawRoute.
+std::vector<ScriptCall> RouteCalls(std::span<const MapPoint> route, int recordingIndex);
+// Placing the markers: addRoute for the point of every entry that has one, in order.
+std::vector<ScriptCall> MarkerCalls(std::span<const CInfoMapObject> markers);
+
+} // namespace trevix
