@@ -1,7 +1,7 @@
 // trevix-tool route ROOT PATH --kind event|normal: the map's route of the recording at PATH and
 // the trigger markers of the card's event or normal list, as the map builds them when the whole
-// list is loaded (the recording's index is its place in the list). The card is listed as the
-// viewer's scan lists it.
+// list is loaded (the recording's index is its place in the list); a marker entry without a
+// point prints as null. The card is listed as the viewer's scan lists it.
 #include "app/RecordingKind.h"
 #include "catalogue/MgrDBSearch.h"
 #include "catalogue/SearchListRows.h"
