@@ -73,13 +73,16 @@ protected:
         fs::resize_file(path, size);
     }
 
-    // scan, check and play of the event recording each end by themselves with valid JSON.
+    // scan, check, play and the map route of the event recording each end by themselves with
+    // valid JSON.
     void ExpectEachCommandEnds(const std::string& root) {
         const std::string scan = "scan '" + root + "'";
         const std::string check = "check '" + root + "'";
         const std::string play = "play '" + root + "' '" + EventFile(1, ".vdd").string() +
                                  "' --kind event --state 3 --seconds 2 --tick 500";
-        for (const std::string& command : {scan, check, play}) {
+        const std::string route =
+            "route '" + root + "' '" + EventFile(1, ".vdd").string() + "' --kind event";
+        for (const std::string& command : {scan, check, play, route}) {
             const test::CommandResult run = RunTool(command);
             EXPECT_EQ(run.status, 0) << command;
             EXPECT_TRUE(IsJsonLines(run.output)) << command << "\n" << run.output;
