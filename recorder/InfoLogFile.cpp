@@ -409,7 +409,9 @@ int CInfoLogFile::LoadFromBytes(std::span<const std::uint8_t> bytes, ILogLoadOwn
 }
 
 const LogSample* CInfoLogFile::GetSample(int index) const {
-    if (index < 0 || index >= m_nSampleCount)
+    // The count and the array are public; a count beyond the array never reads past it.
+    if (index < 0 || index >= m_nSampleCount ||
+        static_cast<std::size_t>(index) >= m_pSamples.size())
         return nullptr;
     return &m_pSamples[static_cast<std::size_t>(index)];
 }
