@@ -30,6 +30,17 @@ MapFile Of(std::string_view contentType, const std::string& bytes) {
     return {contentType, std::span<const char>(bytes.data(), bytes.size())};
 }
 
+// An MBTiles file does not say per tile what picture it holds: its first bytes tell.
+std::string_view PictureType(std::string_view bytes, std::string_view extension) {
+    if (bytes.starts_with("\x89PNG"))
+        return "image/png";
+    if (bytes.starts_with("\xFF\xD8"))
+        return "image/jpeg";
+    if (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP")
+        return "image/webp";
+    return extension == "png" ? "image/png" : "image/jpeg";
+}
+
 } // namespace
 
 std::filesystem::path FindLeafletFolder() {
@@ -50,6 +61,19 @@ bool CMapFiles::LoadLeaflet(const std::filesystem::path& folder) {
     leafletScript_ = std::move(*script);
     leafletStyle_ = std::move(*style);
     return true;
+}
+
+bool CMapFiles::SetTileSource(const std::filesystem::path& source) {
+    tileFolder_.clear();
+    mbTiles_.Close();
+    if (source.empty())
+        return true;
+    std::error_code error;
+    if (std::filesystem::is_directory(source, error)) {
+        tileFolder_ = source;
+        return true;
+    }
+    return mbTiles_.Open(source);
 }
 
 void CMapFiles::SetIcons(std::string arrow, std::string camera, std::string node) {
@@ -76,17 +100,21 @@ std::optional<MapFile> CMapFiles::Lookup(std::string_view path) {
                                       : std::optional(Of(file.contentType, file.bytes));
 
     const std::optional<TileAddress> tile = ParseTilePath(path);
-    if (!tile || tileFolder_.empty())
+    if (!tile)
         return std::nullopt;
-    // Only numbers chosen above go into the path, so it cannot leave the tile folder.
-    const std::filesystem::path file =
-        tileFolder_ / std::to_string(tile->z) / std::to_string(tile->x) /
-        (std::to_string(tile->y) + "." + std::string(tile->extension));
-    auto bytes = ReadSmallFile(file, kMaxTileBytes);
+    std::optional<std::string> bytes;
+    if (mbTiles_.IsOpen()) {
+        bytes = mbTiles_.Tile(tile->z, tile->x, tile->y, kMaxTileBytes);
+    } else if (!tileFolder_.empty()) {
+        // Only numbers read above go into the path, so it cannot leave the tile folder.
+        bytes = ReadSmallFile(tileFolder_ / std::to_string(tile->z) / std::to_string(tile->x) /
+                                  (std::to_string(tile->y) + "." + std::string(tile->extension)),
+                              kMaxTileBytes);
+    }
     if (!bytes || bytes->empty())
         return std::nullopt;
     tile_ = std::move(*bytes);
-    return Of(tile->extension == "png" ? "image/png" : "image/jpeg", tile_);
+    return Of(PictureType(tile_, tile->extension), tile_);
 }
 
 } // namespace trevix

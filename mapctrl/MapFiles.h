@@ -1,7 +1,10 @@
 // The files the map page loads from the local map server besides itself: the Leaflet script
 // and style from the system's installed copy, the three marker icons, and pictures of a local
-// z/x/y tile folder. Only these fixed paths (and tile paths of plain numbers) are ever served.
+// z/x/y tile folder or MBTiles file. Only these fixed paths (and tile paths of plain numbers) are
+// ever served.
 #pragma once
+
+#include "mapctrl/MbTiles.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -28,8 +31,9 @@ public:
     bool LoadLeaflet(const std::filesystem::path& folder);
     // PNG bytes served as "/arrow.png", "/camera.png" and "/node.png".
     void SetIcons(std::string arrow, std::string camera, std::string node);
-    // A folder of <z>/<x>/<y>.png (or .jpg) tiles, served under "/tiles/"; empty for none.
-    void SetTileFolder(std::filesystem::path folder) { tileFolder_ = std::move(folder); }
+    // Tiles served under "/tiles/": a folder of <z>/<x>/<y>.png (or .jpg) files, or an MBTiles
+    // file; empty for none. False (and no tiles) when the source cannot be read.
+    bool SetTileSource(const std::filesystem::path& source);
 
     // The file for a request path, or nothing for any other path or a missing file.
     std::optional<MapFile> Lookup(std::string_view path);
@@ -41,6 +45,7 @@ private:
     std::string leafletScript_, leafletStyle_;
     std::string arrow_, camera_, node_;
     std::filesystem::path tileFolder_;
+    CMbTiles mbTiles_;
     std::string tile_; // the tile read last
 };
 

@@ -104,7 +104,7 @@ TEST_F(MapGoogleTest, ServesLeafletIconsAndTilesOnly) {
     dir.Write("tiles/2/1/3.png", "PNGTILE");
     ASSERT_TRUE(handler_.Files().LoadLeaflet(dir.Path() / "leaflet"));
     handler_.Files().SetIcons("ARROW", "CAMERA", "NODE");
-    handler_.Files().SetTileFolder(dir.Path() / "tiles");
+    ASSERT_TRUE(handler_.Files().SetTileSource(dir.Path() / "tiles"));
 
     EXPECT_EQ(Process(Request("GET /leaflet/leaflet.js HTTP/1.1")),
               "HTTP/1.0 200\nContent-type: application/javascript\nContent-length: 4\n\nL={}");
