@@ -2,6 +2,8 @@
 // clients that would hold the one connection for ever.
 #include "mapctrl/ZVServerSock.h"
 
+#include "tests/support/QtApplication.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -25,19 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-class QtApplication {
-public:
-    QtApplication() {
-        if (QCoreApplication::instance() == nullptr)
-            app_ = std::make_unique<QCoreApplication>(argc_, argv_);
-    }
-
-private:
-    int argc_ = 1;
-    char name_[8] = "test";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QCoreApplication> app_;
-};
+using test::QtApplication;
 
 // A blocking client socket on the loopback address.
 class Client {

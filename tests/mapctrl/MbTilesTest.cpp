@@ -1,6 +1,7 @@
 // Tiles from an MBTiles file, as the map server sends them.
 #include "mapctrl/MapFiles.h"
 
+#include "tests/support/QtApplication.h"
 #include "tests/support/TempDir.h"
 
 #include <QCoreApplication>
@@ -15,20 +16,7 @@
 namespace trevix {
 namespace {
 
-// The SQL module loads its drivers only with an application object.
-class QtApplication {
-public:
-    QtApplication() {
-        if (QCoreApplication::instance() == nullptr)
-            app_ = std::make_unique<QCoreApplication>(argc_, argv_);
-    }
-
-private:
-    int argc_ = 1;
-    char name_[8] = "test";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QCoreApplication> app_;
-};
+using test::QtApplication;
 
 void WriteMbTiles(const std::filesystem::path& path) {
     {

@@ -1,6 +1,7 @@
 #include "playback/VolumeOutMaster.h"
 
 #include "tests/support/PulseTestSupport.h"
+#include "tests/support/QtApplication.h"
 #include "tests/support/TempDir.h"
 
 #include <QCoreApplication>
@@ -21,20 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The Qt application the registering thread needs for its event loop.
-class QtApplication {
-public:
-    QtApplication() {
-        if (QCoreApplication::instance() == nullptr)
-            app_ = std::make_unique<QCoreApplication>(argc_, argv_);
-    }
-
-private:
-    int argc_ = 1;
-    char name_[8] = "test";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QCoreApplication> app_;
-};
+using test::QtApplication;
 
 // Runs this thread's event loop until the condition holds or the time is up.
 bool PumpUntil(const std::function<bool()>& condition, std::chrono::seconds timeout) {
