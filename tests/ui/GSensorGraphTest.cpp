@@ -157,6 +157,18 @@ TEST_F(GSensorGraphTest, CurveAndTriggerLineSitWhereTheirValuesAndTimesSay) {
     const int y =
         std::clamp(kZeroY - static_cast<int>(strongest->fields.gx / 1000.0 * kPixelsPerG), 0, 91);
     EXPECT_EQ(picture.pixelColor(1 + x, 1 + y), QColor(255, 0, 0)) << x << "," << y;
+    // At every scale a of +-a g the client height splits into 2a bands of whole pixels.
+    const int clientHeight = control.Graph().height() - 2;
+    for (const int scale : {1, 3, 4}) {
+        control.SetScale(scale);
+        const int pixelsPerG = clientHeight / (2 * scale);
+        const int scaledY = std::clamp(
+            scale * pixelsPerG - static_cast<int>(strongest->fields.gx / 1000.0 * pixelsPerG), 0,
+            clientHeight - 1);
+        EXPECT_EQ(control.Graph().grab().toImage().pixelColor(1 + x, 1 + scaledY),
+                  QColor(255, 0, 0))
+            << "scale " << scale;
+    }
 
     // The trigger: the first picture from the trigger on, as a dotted black line.
     const auto trigger = std::find_if(frames_->begin(), frames_->end(), [](const auto& frame) {
