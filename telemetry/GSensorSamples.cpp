@@ -4,6 +4,7 @@
 #include "recorder/InfoLogFile.h"
 #include "recorder/LogPreviewInfo.h"
 #include "recorder/RecorderTime.h"
+#include "telemetry/LogValues.h"
 
 #include <algorithm>
 #include <limits>
@@ -15,10 +16,6 @@ namespace {
 
 constexpr std::uint8_t kPhaseNormal = 1;
 constexpr std::uint8_t kPhaseBefore = 2;
-
-std::int64_t WholeSecond(std::int64_t ms) {
-    return ms / 1000;
-}
 
 // a + b without overflow: card times are untrusted.
 std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
@@ -172,11 +169,7 @@ std::vector<GSensorSample> LogListSamples(std::span<const CInfoLogFile> logs) {
         total += log.m_pSamples.size();
     samples.reserve(total);
     for (std::size_t file = 0; file < logs.size(); ++file) {
-        const CInfoLogFile& log = logs[file];
-        const std::size_t count = std::min(
-            static_cast<std::size_t>(std::max(log.m_nSampleCount, 0)), log.m_pSamples.size());
-        for (std::size_t i = 0; i < count; ++i) {
-            const LogSample& record = log.m_pSamples[i];
+        for (const LogSample& record : SamplesOf(logs[file])) {
             GSensorSample sample;
             sample.segment = static_cast<int>(file);
             sample.gX = record.fGx;

@@ -1,6 +1,7 @@
 #include "tools/trevix-tool/RecordOutput.h"
 
 #include "app/ViewerConfig.h"
+#include "catalogue/SearchListRows.h"
 #include "platform/CardPath.h"
 #include "platform/UserFolders.h"
 #include "recorder/CardLayout.h"
@@ -51,6 +52,16 @@ double Shortest(float value) {
     double result = 0.0;
     std::from_chars(text, end, result);
     return result;
+}
+
+bool LoadRecordingNow(CDriveRecInfo& recording, const std::string& path, bool event,
+                      const std::vector<std::string>& normalList) {
+    CBasicLoadProgress progress;
+    const bool started =
+        event ? recording.StartLoadEvent(path, &progress)
+              : recording.StartLoadNormal(path, NormalGroupFrom(path, normalList), &progress);
+    recording.WaitForLoad();
+    return started && progress.LoadState() != kLoadStateFailed;
 }
 
 } // namespace trevix::tool

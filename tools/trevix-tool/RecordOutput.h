@@ -1,6 +1,7 @@
 // Helpers shared by the subcommands that print recorder records.
 #pragma once
 
+#include "recorder/DriveRecInfo.h"
 #include "recorder/RecorderTime.h"
 
 #include <span>
@@ -18,6 +19,10 @@ std::string TimeText(const SYSTEMTIME& time);
 // The normal data files of path's channel on the card at root, in the file list's order, with
 // path spelled as given: the list a normal load takes.
 std::vector<std::string> NormalListOfChannel(const std::string& root, const std::string& path);
+// Loads the event recording at path, or the normal group of path within normalList, as the
+// viewer's loader does, and waits for it; true when it loaded.
+bool LoadRecordingNow(CDriveRecInfo& recording, const std::string& path, bool event,
+                      const std::vector<std::string>& normalList);
 
 // The float as its shortest decimal form, so 0.001f prints as 0.001.
 double Shortest(float value);

@@ -5,7 +5,6 @@
 // last time, the drawn channel and the trigger times; with --at (recorder milliseconds, or
 // "+SECONDS" after the first sample) the selected sample and, for normal and log, the window
 // the G-sensor window shows.
-#include "catalogue/SearchListRows.h"
 #include "recorder/CardLayout.h"
 #include "recorder/DriveRecInfo.h"
 #include "recorder/InfoLogFile.h"
@@ -57,13 +56,8 @@ struct GraphSamples {
 std::optional<GraphSamples> LoadRecording(const std::string& root, const std::string& path,
                                           bool event) {
     CDriveRecInfo recording;
-    CBasicLoadProgress progress;
-    const bool started =
-        event ? recording.StartLoadEvent(path, &progress)
-              : recording.StartLoadNormal(
-                    path, NormalGroupFrom(path, NormalListOfChannel(root, path)), &progress);
-    recording.WaitForLoad();
-    if (!started || progress.LoadState() == kLoadStateFailed)
+    if (!LoadRecordingNow(recording, path, event,
+                          event ? std::vector<std::string>{} : NormalListOfChannel(root, path)))
         return std::nullopt;
     return GraphSamples{EventGraphSamples(recording), GraphChannel(recording)};
 }

@@ -1,7 +1,6 @@
 // trevix-tool play ROOT PATH --kind event|normal [--state S] [--from SECONDS] [--seconds N]
 // [--tick MS] [--step next|prev --count N]: loads the recording of PATH and plays it with the
 // play control on simulated time, printing one JSON line per tick (or per frame step).
-#include "catalogue/SearchListRows.h"
 #include "catalogue/SearchViews.h"
 #include "playback/MgrPlayControl.h"
 #include "recorder/CardLayout.h"
@@ -137,16 +136,10 @@ int RunPlay(std::span<const std::string> args) {
     }
     const int kind = options->kind;
     CDriveRecInfo recording;
-    CBasicLoadProgress progress;
-    const bool started =
-        kind == kLoadedEvent
-            ? recording.StartLoadEvent(words[1], &progress)
-            : recording.StartLoadNormal(
-                  words[1],
-                  NormalGroupFrom(words[1], NormalListOfChannel(RecorderRoot(words[0]), words[1])),
-                  &progress);
-    recording.WaitForLoad();
-    if (!started || progress.LoadState() == kLoadStateFailed) {
+    const bool event = kind == kLoadedEvent;
+    if (!LoadRecordingNow(recording, words[1], event,
+                          event ? std::vector<std::string>{}
+                                : NormalListOfChannel(RecorderRoot(words[0]), words[1]))) {
         std::fprintf(stderr, "trevix-tool play: %s cannot be loaded\n", words[1].c_str());
         return 1;
     }

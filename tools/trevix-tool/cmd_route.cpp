@@ -11,6 +11,7 @@
 #include "recorder/DriveRecInfo.h"
 #include "tools/trevix-tool/Command.h"
 #include "tools/trevix-tool/JsonWriter.h"
+#include "tools/trevix-tool/RecordOutput.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -61,12 +62,7 @@ ListRecordings NormalRecordings(const ScanLists& lists, const std::string& path)
 std::unique_ptr<CDriveRecInfo> Load(const std::string& path, const ScanLists& lists, bool event,
                                     bool& loaded) {
     auto recording = std::make_unique<CDriveRecInfo>();
-    CBasicLoadProgress progress;
-    const bool started =
-        event ? recording->StartLoadEvent(path, &progress)
-              : recording->StartLoadNormal(path, NormalGroupFrom(path, lists.normal), &progress);
-    recording->WaitForLoad();
-    loaded = started && progress.LoadState() != kLoadStateFailed;
+    loaded = LoadRecordingNow(*recording, path, event, lists.normal);
     if (!loaded)
         recording = std::make_unique<CDriveRecInfo>();
     return recording;
