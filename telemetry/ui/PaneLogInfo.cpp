@@ -1,6 +1,6 @@
 #include "telemetry/ui/PaneLogInfo.h"
 
-#include "app/Lang.h"
+#include "app/ui/CommandHandler.h"
 #include "app/ui/OutlinedText.h"
 #include "app/ui/UiFonts.h"
 #include "telemetry/LogInfoText.h"
@@ -78,20 +78,21 @@ QImage CPaneLogInfo::Render() const {
     // The labels end before the values' column; the values keep the pane's font.
     std::vector<QString> labels;
     for (const LogInfoRow& row : rows)
-        labels.push_back(Q(Lang("GUI", row.labelKey, row.labelDefault)));
+        labels.push_back(LangText("GUI", row.labelKey, row.labelDefault));
     const QFont font = UiFonts::Get(kFont);
     const QFont labelFont = FontFitting(font, labels, kLogInfoValueX - kLogInfoLabelX - 2);
     const int lineHeight = QFontMetrics(font).height() + 2;
-    for (const LogInfoRow& row : rows) {
-        const auto draw = [&](const std::string& text, int x, TextAlign align) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const LogInfoRow& row = rows[i];
+        const auto draw = [&](const QString& text, int x, TextAlign align) {
             DrawOutlinedText(painter, AnchoredRect(x, row.y, lineHeight, align),
-                             AlignmentFlags(align), Q(text), kTextColour);
+                             AlignmentFlags(align), text, kTextColour);
         };
         painter.setFont(labelFont);
-        draw(Lang("GUI", row.labelKey, row.labelDefault), kLogInfoLabelX, TextAlign::Left);
+        draw(labels[i], kLogInfoLabelX, TextAlign::Left);
         painter.setFont(font);
         for (const LogInfoPiece& piece : row.values)
-            draw(piece.text, piece.x, piece.align);
+            draw(Q(piece.text), piece.x, piece.align);
     }
     return image;
 }

@@ -1,6 +1,6 @@
 #include "telemetry/ui/PaneLogSearch.h"
 
-#include "app/Lang.h"
+#include "app/ui/CommandHandler.h"
 #include "app/ui/OutlinedText.h"
 #include "app/ui/UiFonts.h"
 #include "app/ui/ZVButton.h"
@@ -23,8 +23,8 @@ QString Q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString Gui(const char* key, const char* englishDefault) {
-    return Q(Lang("GUI", key, englishDefault));
+QString Gui(std::string_view key, std::string_view englishDefault) {
+    return LangText("GUI", key, englishDefault);
 }
 
 // A Windows rectangle (right and bottom exclusive).
@@ -101,7 +101,7 @@ void CPaneLogSearch::CreateControls() {
     button_ = new CZVButton(this); // owned by the panel; the skin gives picture and place
     MarkControl(*button_, "Button", kSearchButton);
     button_->SetControlId(kSearchButton);
-    button_->setToolTip(Q(Lang("ToolTip", "SearchLog", "Search Log")));
+    button_->setToolTip(LangText("ToolTip", "SearchLog", "Search Log"));
     button_->hide();
     connect(button_, &CZVButton::clicked, this, [this] { Search(); });
 
