@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -73,8 +74,9 @@ public:
 
     const std::filesystem::path& StartDirectory() const { return startDirectory_; }
     int ColourDepth() const { return colourDepth_; }
-    int LoadedKind() const { return loadedKind_; }
-    void SetLoadedKind(int kind) { loadedKind_ = kind; }
+    // Read by the play clock's thread as well.
+    int LoadedKind() const { return loadedKind_.load(); }
+    void SetLoadedKind(int kind) { loadedKind_.store(kind); }
     bool DebugFlag() const { return debug_; }
     // Whether start-up made the shared fonts (UiFonts) from the desktop's font.
     bool HasUiFonts() const { return fontsMade_; }
@@ -93,7 +95,7 @@ private:
     IUserMessages* messages_ = nullptr;
     std::filesystem::path startDirectory_;
     int colourDepth_ = 32;
-    int loadedKind_ = 0;
+    std::atomic<int> loadedKind_{0};
     bool debug_ = false;
     bool fontsMade_ = false;
     std::unique_ptr<QLockFile> lock_;
