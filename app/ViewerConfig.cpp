@@ -168,6 +168,11 @@ void ViewerConfig::ReadAll() {
         camFlip_[static_cast<std::size_t>(channel)] =
             readInt(kRunParam, "CamFlip" + std::to_string(channel + 1), 0);
     modelName_ = readString(kGui, "ModelName", "Drive Recorder");
+    mapTiles_.tileUrl = readString(kMap, "TileUrl", kDefaultTileUrl);
+    mapTiles_.attribution = readString(kMap, "TileAttribution", kDefaultTileAttribution);
+    mapTiles_.maxZoom = std::clamp(readInt(kMap, "TileMaxZoom", 19), 0, 22);
+    mapTiles_.tileSource = readString(kMap, "TileSource", "");
+    mapTiles_.routeSpeedColours = readInt(kMap, "RouteSpeedColours", 0) != 0;
     saveJpgFolder_ = readFolder("SaveJpgFolder", true);
     saveAviFolder_ = readFolder("SaveAviFolder", true);
     backupFolder_ = readFolder("BackupFolder", true);

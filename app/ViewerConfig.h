@@ -6,7 +6,10 @@
 // Sections and keys:
 //   [GUI]      Vender (1), DateDesc (0), ModelName ("Drive Recorder")
 //   [MAP]      MapType (4), ScriptsDisabled (0: non-zero turns the map page's scripts off; the
-//              map manager asks IsScriptingRestricted before it uses the map)
+//              map manager asks IsScriptingRestricted before it uses the map), TileUrl (the
+//              OpenStreetMap standard tiles), TileAttribution, TileMaxZoom (19), TileSource (""
+//              or an MBTiles file or z/x/y tile folder served instead of TileUrl),
+//              RouteSpeedColours (0)
 //   [SYSTEM]   ForceGDI (0), DeInterlace (99), Deblock (0)
 //   [RunParam] CamFlip1..4 (0), CurrentModel (21), DisplaySpeed (0), SaveJpgFolder,
 //              SaveAviFolder, BackupFolder, SaveLogFolder (documents folder), OpenSDFolder ("")
@@ -34,6 +37,17 @@ inline constexpr int kVideoStandardPal = 2;
 
 // 1 (NTSC) for the countries that use it, 2 (PAL) for every other code.
 int VideoStandardForCountry(int countryCode);
+
+// Where the map page takes its tiles from, and how it draws the route.
+struct MapTileSettings {
+    std::string tileUrl;     // Leaflet URL template
+    std::string attribution; // credit line of the tiles
+    int maxZoom = 19;
+    std::string tileSource; // local MBTiles file or tile folder; empty for none
+    bool routeSpeedColours = false;
+};
+inline constexpr std::string_view kDefaultTileUrl = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
+inline constexpr std::string_view kDefaultTileAttribution = "\u00a9 OpenStreetMap contributors";
 
 // Per-user folder names chosen by Vender and MapType.
 std::string_view VendorFolderName(int vender);
@@ -74,6 +88,7 @@ public:
     int Deblock() const { return deblock_; }
     int DeInterlace() const { return deInterlace_; }
     const std::string& ModelName() const { return modelName_; }
+    const MapTileSettings& MapTiles() const { return mapTiles_; }
 
     // channel 0..3; other channels read 0 and are not stored or written.
     int CamFlip(int channel) const;
@@ -144,6 +159,7 @@ private:
     int deInterlace_ = 99;
     std::array<int, kChannels> camFlip_{};
     std::string modelName_;
+    MapTileSettings mapTiles_;
     std::string saveJpgFolder_;
     std::string saveAviFolder_;
     std::string backupFolder_;

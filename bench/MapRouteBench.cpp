@@ -60,10 +60,14 @@ void BM_BuildRouteOneHourNormal(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildRouteOneHourNormal)->Unit(benchmark::kMillisecond);
 
+// The texts of the route's script calls: clearRoute, one addSingleRoute per node, drawRoute.
 void BM_RouteCallsOneHourNormal(benchmark::State& state) {
     const auto route = BuildRoute(kLoadedNormal, 0, MapRecordingOf(Hour().recording));
     for (auto _ : state) {
-        const std::vector<ScriptCall> calls = RouteCalls(*route, 0);
+        std::vector<ScriptCall> calls{ClearRouteCall()};
+        for (const MapPoint& point : *route)
+            calls.push_back(AddSingleRouteCall(point));
+        calls.push_back(DrawRouteCall(0));
         benchmark::DoNotOptimize(calls.data());
     }
 }

@@ -90,6 +90,7 @@ std::optional<MapFile> CMapFiles::Lookup(std::string_view path) {
     const Fixed fixed[] = {
         {"/leaflet/leaflet.js", "application/javascript", leafletScript_},
         {"/leaflet/leaflet.css", "text/css", leafletStyle_},
+        {"/mappage.js", "application/javascript", pageScript_},
         {"/arrow.png", "image/png", arrow_},
         {"/camera.png", "image/png", camera_},
         {"/node.png", "image/png", node_},

@@ -29,6 +29,8 @@ class CMapFiles {
 public:
     // Served as "/leaflet/leaflet.js" and "/leaflet/leaflet.css"; false when either is missing.
     bool LoadLeaflet(const std::filesystem::path& folder);
+    // The page's own script, served as "/mappage.js".
+    void SetPageScript(std::string script) { pageScript_ = std::move(script); }
     // PNG bytes served as "/arrow.png", "/camera.png" and "/node.png".
     void SetIcons(std::string arrow, std::string camera, std::string node);
     // Tiles served under "/tiles/": a folder of <z>/<x>/<y>.png (or .jpg) files, or an MBTiles
@@ -42,7 +44,7 @@ public:
     static constexpr std::size_t kMaxTileBytes = 4 * 1024 * 1024;
 
 private:
-    std::string leafletScript_, leafletStyle_;
+    std::string leafletScript_, leafletStyle_, pageScript_;
     std::string arrow_, camera_, node_;
     std::filesystem::path tileFolder_;
     CMbTiles mbTiles_;

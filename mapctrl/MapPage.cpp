@@ -38,7 +38,8 @@ std::string ProviderParametersObject(const ProviderParameters& parameters) {
     AppendJsonString(object, parameters.tileUrl);
     object += ",\"attribution\":";
     AppendJsonString(object, parameters.attribution);
-    object += ",\"maxZoom\":" + std::to_string(parameters.maxZoom) + "}";
+    object += ",\"maxZoom\":" + std::to_string(parameters.maxZoom);
+    object += std::string(",\"speedColours\":") + (parameters.speedColours ? "true" : "false") + "}";
     return object;
 }
 

@@ -18,11 +18,12 @@ struct ProviderParameters {
     std::string tileUrl;     // Leaflet URL template, "https://.../{z}/{x}/{y}.png" or "/tiles/..."
     std::string attribution; // credit line shown under the map (plain text)
     int maxZoom = 19;
+    bool speedColours = false; // the route coloured by speed instead of the plain red line
 };
 
 // The placeholder a page carries where its script expects the provider parameters: this word
 // followed by "_" up to kProviderPlaceholderLength characters. The server writes a JavaScript
-// object over it ({"tileUrl":..,"attribution":..,"maxZoom":..}), padded with spaces; a page
+// object over it ({"tileUrl":..,"attribution":..,"maxZoom":..,"speedColours":..}), padded with spaces; a page
 // treats a missing field as "use my default".
 inline constexpr std::string_view kProviderPlaceholderWord = "TREVIX_PROVIDER_PARAMETERS";
 inline constexpr std::size_t kProviderPlaceholderLength = 512;

@@ -1,5 +1,6 @@
 #include "mapctrl/MapPoint.h"
 
+#include "control/StatusGlyphs.h"
 #include "playback/MgrPlayControl.h"
 #include "recorder/DriveRecInfo.h"
 
@@ -22,7 +23,8 @@ MapRecording MapRecordingOf(const CDriveRecInfo& recording) {
 }
 
 MapPoint PointOfFix(const GPSINFO& fix, int evtLgIdx, int frmIdx, std::uint8_t evtType) {
-    return MapPoint{evtLgIdx, frmIdx, FixLatitude(fix), FixLongitude(fix), evtType};
+    return MapPoint{evtLgIdx, frmIdx,         FixLatitude(fix),
+                    FixLongitude(fix), evtType, GpsFixSpeedKmh(fix)};
 }
 
 std::optional<int> PackedNormalIndex(int high, int low) {

@@ -29,6 +29,7 @@ struct MapPoint {
     double latitude = 0.0; // degrees, negative south
     double longitude = 0.0;
     std::uint8_t evtType = kMapPointNone;
+    std::uint16_t speedKmh = 0; // GPS speed of the fix, for a route coloured by speed
 
     friend bool operator==(const MapPoint&, const MapPoint&) = default;
 };

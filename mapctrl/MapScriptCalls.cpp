@@ -30,8 +30,11 @@ ScriptCall AddRouteCall(const MapPoint& point) {
     return {std::string(kScriptAddRoute), PointArguments(point)};
 }
 
-ScriptCall AddSingleRouteCall(const MapPoint& point) {
-    return {std::string(kScriptAddSingleRoute), PointArguments(point)};
+ScriptCall AddSingleRouteCall(const MapPoint& point, bool withSpeed) {
+    ScriptCall call{std::string(kScriptAddSingleRoute), PointArguments(point)};
+    if (withSpeed)
+        call.arguments.push_back(IndexText(point.speedKmh));
+    return call;
 }
 
 ScriptCall DrawRouteCall(int recordingIndex) {
@@ -42,22 +45,5 @@ ScriptCall ClearRouteCall() {
     return {std::string(kScriptClearRoute), {}};
 }
 
-std::vector<ScriptCall> RouteCalls(std::span<const MapPoint> route, int recordingIndex) {
-    std::vector<ScriptCall> calls;
-    calls.reserve(route.size() + 2);
-    calls.push_back(ClearRouteCall());
-    for (const MapPoint& point : route)
-        calls.push_back(AddSingleRouteCall(point));
-    calls.push_back(DrawRouteCall(recordingIndex));
-    return calls;
-}
-
-std::vector<ScriptCall> MarkerCalls(std::span<const CInfoMapObject> markers) {
-    std::vector<ScriptCall> calls;
-    for (const CInfoMapObject& entry : markers)
-        if (entry.point)
-            calls.push_back(AddRouteCall(*entry.point));
-    return calls;
-}
 
 } // namespace trevix

@@ -38,13 +38,10 @@ std::vector<std::string> PointArguments(const MapPoint& point);
 
 ScriptCall MoveCenterCall(int evtLgIdx, double latitude, double longitude);
 ScriptCall AddRouteCall(const MapPoint& point);
-ScriptCall AddSingleRouteCall(const MapPoint& point);
+// withSpeed: the point's speed in km/h follows, for a route coloured by speed.
+ScriptCall AddSingleRouteCall(const MapPoint& point, bool withSpeed = false);
 ScriptCall DrawRouteCall(int recordingIndex);
 ScriptCall ClearRouteCall();
 
-// Drawing a route: clearRoute, addSingleRoute for every node in order, drawRoute.
-std::vector<ScriptCall> RouteCalls(std::span<const MapPoint> route, int recordingIndex);
-// Placing the markers: addRoute for the point of every entry that has one, in order.
-std::vector<ScriptCall> MarkerCalls(std::span<const CInfoMapObject> markers);
 
 } // namespace trevix

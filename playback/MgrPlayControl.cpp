@@ -661,7 +661,7 @@ CurrentPosition CMgrPlayControl::GetCurrentPosition() const {
     const GPSINFO fix = CurrentTelemetry().gps;
     if (fix.byGpsValid == 0)
         return CurrentPosition{};
-    return CurrentPosition{0, 0, FixLatitude(fix), FixLongitude(fix), 2};
+    return CurrentPosition{0, 0, FixLatitude(fix), FixLongitude(fix), kPositionHasFix};
 }
 
 } // namespace trevix

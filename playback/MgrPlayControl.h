@@ -50,13 +50,16 @@ enum class TransportCommand {
     PlayStopToggle, // the space bar
 };
 
+// CurrentPosition::type of a position with a valid fix.
+inline constexpr std::uint8_t kPositionHasFix = 2;
+
 // What GetCurrentPosition reports to the map manager.
 struct CurrentPosition {
     int driveIndex = -1;
     int frameIndex = -1;
     double latitude = 0.0;
     double longitude = 0.0;
-    std::uint8_t type = 0; // 2 with a valid fix
+    std::uint8_t type = 0; // kPositionHasFix with a valid fix
 };
 
 // Decimal degrees of a fix's degrees, minutes and seconds (negative south and west).

@@ -885,6 +885,7 @@ void CMainBackPanel::ResetViews() {
         reset.time = LocalNow();
         play->ShowFrameStatus(reset);
     }
+    map_.Reset();
     telemetry_.ClearGraphs();
     if (logViews_)
         logViews_->Clear();
@@ -945,6 +946,21 @@ PlayControlViews CMainBackPanel::PlayViews() {
     return views;
 }
 
+void CMainBackPanel::AttachMap(CMgrMapSync& manager) {
+    if (mapWindow_ == nullptr)
+        return;
+    ViewerConfig& config = host_.Config();
+    MapWindowLinks links;
+    links.vendor = config.Vender();
+    links.playState = [this] {
+        const CMgrPlayControl* play = host_.PlayControl();
+        return play != nullptr ? play->PlayState() : kPlayNone;
+    };
+    links.scriptsRestricted = [this] { return host_.Config().IsScriptingRestricted(); };
+    links.messages = &messages_;
+    map_.Attach(manager, *mapWindow_, std::move(links), config.MapType(), config.MapTiles());
+}
+
 IPaneView* CMainBackPanel::PaneView() {
     return recordingPanes_.get();
 }
@@ -974,6 +990,7 @@ void CMainBackPanel::ShowSelected(int index, int loadedKind) {
         else if (loadedKind == kLoadedNormal)
             gSensor_->ShowNormalRecording(*recording, index, recording->BeginMs());
     }
+    map_.OnRecordingSelected();
     // A normal recording gives the time bar its span, starting at its begin; its marks and
     // files follow.
     if (loadedKind != kLoadedNormal)

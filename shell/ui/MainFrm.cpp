@@ -1,6 +1,7 @@
 #include "shell/ui/MainFrm.h"
 
 #include "app/Lang.h"
+#include "telemetry/LogSelection.h"
 #include "platform/TraceLog.h"
 
 #include <QGuiApplication>
@@ -150,6 +151,49 @@ private:
     QTimer timer_;
 };
 
+// The loaded recordings and the play control as the map manager reads them.
+class CMainFrame::MapLinks final : public IMapViewer {
+public:
+    explicit MapLinks(CMainFrame& frame) : frame_(frame) {}
+
+    int LoadedKind() const override { return frame_.LoadedKind(); }
+    int RecordingCount() const override { return frame_.RecordingCount(); }
+    int CurrentRecording() const override { return frame_.CurrentRecording(); }
+    std::optional<MapRecording> MapRecordingAt(int index) const override {
+        const CDriveRecInfo* recording = frame_.Recording(index);
+        if (recording == nullptr)
+            return std::nullopt;
+        return MapRecordingOf(*recording);
+    }
+    std::span<const CInfoLogFile> LogFiles() const override { return frame_.panel_->LogFiles(); }
+    int CurrentKeyFrame() const override {
+        const CDriveRecInfo* recording = frame_.Recording(frame_.CurrentRecording());
+        const int key = recording != nullptr ? recording->KeyChannel() : -1;
+        if (key < 0 || key >= 4)
+            return -1;
+        return recording->Channel(key).CurrentFrameIndex();
+    }
+    trevix::CurrentPosition ShownPosition() const override {
+        return frame_.playControl_ ? frame_.playControl_->GetCurrentPosition()
+                                   : trevix::CurrentPosition{};
+    }
+    void StoreShownFix(const GPSINFO& fix) override {
+        if (frame_.playControl_)
+            frame_.playControl_->SetGpsInfo(fix.byGpsValid != 0, FixLatitude(fix),
+                                            FixLongitude(fix), fix.wGpsA, fix.wGpsB, fix.wGpsC);
+    }
+    void StoreLogFix(const LogSample& sample) override {
+        StoreShownFix(LogRecordStatus(sample).gps);
+    }
+    void GotoVideo(int evtLgIdx, int frmIdx) override {
+        if (frame_.playControl_)
+            frame_.playControl_->GotoVideo(evtLgIdx, frmIdx);
+    }
+
+private:
+    CMainFrame& frame_;
+};
+
 CMainFrame::CMainFrame(MainFrameSetup setup)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint),
@@ -167,9 +211,12 @@ CMainFrame::~CMainFrame() {
         playControl_->Stop();
         playControl_->StopLogPlay();
     }
-    // The recordings report to the play control, which goes before the panel that holds them.
-    if (panel_)
+    // The recordings report to the play control, which goes before the panel that holds them;
+    // the map window drives the map manager, which goes before it too.
+    if (panel_) {
         panel_->Loaded().DestroyAll();
+        panel_->DetachMap();
+    }
     if (g_mainFrame == this)
         g_mainFrame = nullptr;
 }
@@ -207,13 +254,17 @@ bool CMainFrame::Create() {
         std::make_unique<CMgrDBSearch>(searchView != nullptr ? *searchView : TheNullSearchView(),
                                        loadingView != nullptr ? *loadingView : TheNullLoadingView(),
                                        static_cast<IViewerHost&>(*this), panel_->Loaded());
+    mapLinks_ = std::make_unique<MapLinks>(*this);
+    mapSync_ = std::make_unique<CMgrMapSync>(*mapLinks_);
+    PlayControlViews playViews = panel_->PlayViews();
+    playViews.map = mapSync_.get();
     playControl_ = std::make_unique<CMgrPlayControl>(
         clock_, *videoTimer_, *logTimer_, static_cast<IPlayCatalogue&>(*this),
-        playHost != nullptr ? *playHost : TheNullPlayHost(), panel_->PlayViews());
+        playHost != nullptr ? *playHost : TheNullPlayHost(), playViews);
     playControl_->SetVendor(setup_.vendor);
     panel_->Recordings().SetViews(RecordingViews{playControl_.get(), panel_->PaneView(),
                                                  static_cast<IRecordingNotices*>(this)});
-    mapSync_ = std::make_unique<CMgrMapSync>();
+    panel_->AttachMap(*mapSync_);
 
     OpenVolume();
 

@@ -118,6 +118,12 @@ public:
     // The video panes the loaded recordings hand their pictures to; none until the pane panel
     // is built.
     virtual IPaneView* PaneView() { return nullptr; }
+    // The loaded log files; none where the panel holds none.
+    virtual std::span<const CInfoLogFile> LogFiles() const { return {}; }
+    // The map window shows the map manager's page from AttachMap on; DetachMap (before the
+    // manager goes) takes it away again.
+    virtual void AttachMap(CMgrMapSync&) {}
+    virtual void DetachMap() {}
 };
 
 // Everything the frame is built from; tests replace the parts that reach the system.
@@ -202,6 +208,7 @@ protected:
 private:
     class PlainPanel;
     class QtPlayTimer;
+    class MapLinks;
 
     // IViewerHost
     void ShowMessage(const std::string& text) override;
@@ -234,8 +241,9 @@ private:
     std::unique_ptr<QtPlayTimer> videoTimer_;
     std::unique_ptr<QtPlayTimer> logTimer_;
     std::unique_ptr<CMgrDBSearch> search_;
-    std::unique_ptr<CMgrPlayControl> playControl_;
+    std::unique_ptr<MapLinks> mapLinks_;
     std::unique_ptr<CMgrMapSync> mapSync_;
+    std::unique_ptr<CMgrPlayControl> playControl_;
     std::unique_ptr<CVolumeOutMaster> volume_;
     std::shared_ptr<const IMountTable> mounts_;
     std::unique_ptr<MountWatcher> mountWatcher_;

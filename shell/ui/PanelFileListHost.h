@@ -4,8 +4,8 @@
 #include "catalogue/ui/WndSearch.h"
 #include "platform/TraceLog.h"
 #include "shell/ui/MainBackPanel.h"
-#include "telemetry/LogSelection.h"
 #include "telemetry/ui/LogViews.h"
+#include "telemetry/ui/WndGSensor.h"
 
 namespace trevix {
 
@@ -26,6 +26,7 @@ public:
         panel_.StopPlayback(true);
         if (!panel_.IsPaneEnlarged())
             panel_.update(panel_.speedRect_);
+        panel_.map_.PrepareLoad();
     }
     void StopPlaybackForClose() override {
         panel_.StopPlayback(false);
@@ -52,6 +53,7 @@ public:
             panel_.ShowLayout(PaneLayout::Quad, 0);
         if (CMgrDBSearch* search = host_.Search())
             search->SelectRecording(index);
+        panel_.map_.Refresh();
     }
     void ShowMemo(const std::string& memoAudioPath, bool) override {
         panel_.ShowMemo(memoAudioPath);
@@ -71,11 +73,16 @@ public:
     void OnRecordingsLoaded(int loadedKind) override {
         // Events keep the time bar at the local time; a normal recording sets its own span
         // when it becomes current.
+        panel_.map_.AfterRecordingsLoaded();
         if (loadedKind == kLoadedEvent)
             panel_.ShowTimeBarAtNow();
         panel_.ShowLayout(PaneLayout::Quad, 0);
     }
-    void ShowMapForLoad(int) override {}
+    void ShowMapForLoad(int) override {
+        if (panel_.gSensor_ != nullptr)
+            panel_.gSensor_->update();
+        panel_.map_.ShowForLoad();
+    }
     void PrepareLogViews() override {
         panel_.ShowTimeBarAtNow();
         panel_.ClearViews();
@@ -87,20 +94,8 @@ public:
         if (CLogViews* views = panel_.logViews_.get())
             views->Init();
     }
-    // The play control keeps the log list's first GPS fix as the position the map starts at.
-    void FinishLogLoad() override {
-        CMgrPlayControl* play = host_.PlayControl();
-        if (play == nullptr)
-            return;
-        for (const CInfoLogFile& log : panel_.loadedSet_.LogFiles())
-            for (const LogSample& sample : SamplesOf(log))
-                if (sample.byGpsValid != 0) {
-                    const GPSINFO fix = LogRecordStatus(sample).gps;
-                    play->SetGpsInfo(true, sample.dLat, sample.dLon, fix.wGpsA, fix.wGpsB,
-                                     fix.wGpsC);
-                    return;
-                }
-    }
+    // The map page, and the log list's first GPS fix as the position the map starts at.
+    void FinishLogLoad() override { panel_.map_.ShowForLogLoad(); }
 
 private:
     CMainBackPanel& panel_;

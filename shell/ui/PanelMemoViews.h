@@ -7,7 +7,7 @@
 namespace trevix {
 
 // What a shown memo reaches besides the panes: its sound, the time bar, the graphs and the
-// play-time display. The map window shows nothing yet, so it has nothing to empty.
+// play-time display, and the map, which shows no markers for a memo.
 class CMainBackPanel::MemoViews final : public IMemoViews {
 public:
     explicit MemoViews(CMainBackPanel& panel) : panel_(panel) {}
@@ -16,7 +16,7 @@ public:
     void SetTimeRangeToNow() override { panel_.ShowTimeBarAtNow(); }
     void ClearGraph() override { panel_.telemetry_.ClearGraphs(); }
     void ShowPlayTime(std::int64_t timeMs) override { panel_.ShowDateTime(FromRecorderMs(timeMs)); }
-    void ShowEmptyMap() override {}
+    void ShowEmptyMap() override { panel_.map_.ShowEmpty(); }
 
 private:
     CMainBackPanel& panel_;

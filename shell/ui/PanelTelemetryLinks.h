@@ -46,8 +46,7 @@ public:
         if (CLogViews* views = panel_.logViews_.get())
             views->Reset(false);
     }
-    // The map window shows no page yet, so it has nothing to follow.
-    void RefreshMap() override {}
+    void RefreshMap() override { panel_.map_.Refresh(); }
     void GotoRecordingStart() override {
         if (CDriveRecInfo* recording = panel_.loadedSet_.Current())
             recording->GotoBegin();

@@ -218,20 +218,14 @@ TEST(MapRouteTest, ScriptArgumentsUseThePointWhateverTheLocale) {
     std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     const MapPoint point{PackNormalDrive(1, 2), PackNormalFrame(3, 4), -35.1722224, 136.8833336,
                          kMapPointNormal};
-    const std::vector<ScriptCall> calls = RouteCalls(std::span(&point, 1), 1);
+    const ScriptCall node = AddSingleRouteCall(point);
+    const ScriptCall move = MoveCenterCall(0, 1e-7, -0.5);
     std::setlocale(LC_NUMERIC, "C");
     std::locale::global(previous);
 
-    ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0], ClearRouteCall());
-    EXPECT_EQ(calls[1],
+    EXPECT_EQ(node,
               (ScriptCall{"addSingleRoute", {"-35.172222", "136.883334", "65538", "196612", "1"}}));
-    EXPECT_EQ(calls[2], (ScriptCall{"drawRoute", {"1"}}));
-    EXPECT_EQ(MoveCenterCall(0, 1e-7, -0.5).arguments,
-              (std::vector<std::string>{"0.000000", "-0.500000", "0", "0"}));
-    std::vector<CInfoMapObject> markers(2);
-    markers[1].point = point;
-    EXPECT_EQ(MarkerCalls(markers), std::vector<ScriptCall>{AddRouteCall(point)});
+    EXPECT_EQ(move.arguments, (std::vector<std::string>{"0.000000", "-0.500000", "0", "0"}));
 }
 
 } // namespace

@@ -1,0 +1,108 @@
+#include "mapctrl/ui/WndGpsMap.h"
+
+#include "app/ui/CommandHandler.h"
+#include "app/ui/UserMessages.h"
+#include "mapctrl/ui/MapPictures.h"
+#include "mapctrl/ui/ZVHtmlView.h"
+#include "recorder/PlayState.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+
+namespace trevix {
+
+namespace {
+
+// Forward and reverse x2 to x16: the play control does not post map updates itself.
+bool IsFastState(int state) {
+    return (state >= kPlayFast2 && state <= kPlayFast16) ||
+           (state >= kPlayFastReverse2 && state <= kPlayFastReverse16);
+}
+
+} // namespace
+
+CWndGpsMap::CWndGpsMap(CMgrMapSync& manager, MapWindowLinks links, QWidget* parent)
+    : QWidget(parent), manager_(manager), links_(std::move(links)),
+      view_(new CZVHtmlView(this)) {
+    view_->hide();
+    view_->setGeometry(rect());
+    view_->SetLoadHandler([this](bool ok) { OnPageLoaded(ok); });
+    followTimer_.setInterval(kFollowPeriodMs);
+    connect(&followTimer_, &QTimer::timeout, this, &CWndGpsMap::OnFollowTimer);
+    followTimer_.start();
+    manager_.SetView(this);
+}
+
+CWndGpsMap::~CWndGpsMap() {
+    followTimer_.stop();
+    manager_.SetView(nullptr);
+}
+
+void CWndGpsMap::Navigate(const QString& address) {
+    page_.Forget();
+    view_->load(QUrl(address));
+}
+
+void CWndGpsMap::CallScript(const ScriptCall& call, std::function<void(bool)> done) {
+    page_.CallScript(call, std::move(done));
+}
+
+void CWndGpsMap::OnPageLoaded(bool ok) {
+    page_.SetDocument(view_->page(), ok);
+    manager_.OnMapPageLoaded(ok);
+}
+
+bool CWndGpsMap::IsScriptingBlocked() {
+    // The viewer setting turns the page's scripts off in the web engine as well.
+    if (links_.scriptsRestricted && links_.scriptsRestricted())
+        view_->SetScriptsEnabled(false);
+    return !view_->ScriptsEnabled();
+}
+
+void CWndGpsMap::WarnScriptingBlocked() {
+    const QString caption = QCoreApplication::applicationName();
+    const QString text =
+        LangText("Message", "IeSecurityHigh",
+                 "Because the Internet security level can not display the map. \n\nInternet "
+                 "Explorer -> Tools -> Internet Options -> Security Now adjust.");
+    if (links_.messages != nullptr) {
+        links_.messages->ShowMessage(this, caption, text);
+        return;
+    }
+    CMessageBoxes().ShowMessage(this, caption, text);
+}
+
+void CWndGpsMap::Repaint() {
+    const bool showView =
+        manager_.MapEnabled() && manager_.ServerStarted() && manager_.HasGps();
+    view_->setVisible(showView);
+    update();
+}
+
+void CWndGpsMap::PumpEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void CWndGpsMap::paintEvent(QPaintEvent*) {
+    const bool showView =
+        manager_.MapEnabled() && manager_.ServerStarted() && manager_.HasGps();
+    if (view_->isVisible() != showView)
+        view_->setVisible(showView);
+    if (showView)
+        return;
+    QPainter painter(this);
+    PaintMapPicture(painter, rect(),
+                    manager_.MapEnabled() ? MapPicture::NoPosition : MapPicture::Unavailable,
+                    links_.vendor);
+}
+
+void CWndGpsMap::resizeEvent(QResizeEvent*) {
+    view_->setGeometry(rect());
+}
+
+void CWndGpsMap::OnFollowTimer() {
+    if (links_.playState && IsFastState(links_.playState()))
+        manager_.PostMapSyncUpdate();
+}
+
+} // namespace trevix
