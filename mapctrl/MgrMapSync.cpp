@@ -49,6 +49,7 @@ void CMgrMapSync::SetView(IMapView* view) {
 
 void CMgrMapSync::Configure(int mapType, const MapTileSettings& tiles) {
     handler_.SetPage(MapPageText(mapType));
+    clearRemovesMarkers_ = mapType != kSecondProviderMapType;
     CMapFiles& files = handler_.Files();
     files.SetPageScript(MapPageScript());
     MapIconPictures icons = DrawMapIcons();
@@ -167,9 +168,7 @@ bool CMgrMapSync::UpdateMap() {
         routeState_ = kRouteFollowing;
         if (markers_.empty())
             return false;
-        for (const CInfoMapObject& entry : markers_)
-            if (entry.point)
-                SetRouteMap(*entry.point);
+        PlaceMarkers();
         return true;
     }
     case kRouteFollowing: {
@@ -182,6 +181,12 @@ bool CMgrMapSync::UpdateMap() {
     default:
         return true;
     }
+}
+
+void CMgrMapSync::PlaceMarkers() {
+    for (const CInfoMapObject& entry : markers_)
+        if (entry.point)
+            SetRouteMap(*entry.point);
 }
 
 void CMgrMapSync::RefreshMapNow() {
@@ -269,6 +274,10 @@ void CMgrMapSync::BuildRoute() {
     for (const MapPoint& point : route_)
         SetSingleRouteMap(point);
     DrawRoute(current);
+    // The default page's clearRoute takes the trigger markers away with the route; once they
+    // have been placed they are placed again, so that a new route never hides them.
+    if (clearRemovesMarkers_ && routeState_ == kRouteFollowing)
+        PlaceMarkers();
     RefreshMapNow();
 }
 

@@ -144,6 +144,7 @@ public:
     const std::vector<MapPoint>& Route() const { return route_; }
 
 private:
+    void PlaceMarkers();
     void CallPage(ScriptCall call, const char* failureTrace, const char* successTrace = nullptr);
     void SwitchOff();
     void SetHasGps(bool hasGps);
@@ -168,6 +169,7 @@ private:
     bool warned_ = false;
     bool hasGps_ = false;
     bool speedColours_ = false;
+    bool clearRemovesMarkers_ = true; // the page's clearRoute removes the trigger markers
     // Posted updates and script answers come back through this object; they are dropped once
     // the manager is gone.
     QObject postTarget_;

@@ -11,6 +11,7 @@ var nodeMarkers = [];
 var routePoints = [];
 var routeSpeeds = [];
 var routeLines = [];
+var tileLayer = null;
 
 function createRequest() {
   var names = ["Msxml2.XMLHTTP", "Microsoft.XMLHTTP"];
@@ -115,7 +116,8 @@ function initialize(FilePath) {
   var tileUrl = provider.tileUrl || "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
   var attribution = provider.attribution !== undefined ? escapeHtml(provider.attribution)
     : "&copy; OpenStreetMap contributors";
-  L.tileLayer(tileUrl, { maxZoom: provider.maxZoom || 19, attribution: attribution }).addTo(map);
+  tileLayer = L.tileLayer(tileUrl, { maxZoom: provider.maxZoom || 19, attribution: attribution })
+    .addTo(map);
   icons.arrow = makeIcon(FilePath + "/arrow.png", page.arrow);
   icons.camera = makeIcon(FilePath + "/camera.png", page.camera);
   icons.node = makeIcon(FilePath + "/node.png", page.node);

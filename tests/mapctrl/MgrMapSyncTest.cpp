@@ -142,7 +142,8 @@ TEST_F(MgrMapSyncTest, FirstLoadPlacesMarkersThenRouteAndCentre) {
     // node per second, then the centre on the fix the selection stored.
     const std::vector<std::string> head(view_.calls.begin(), view_.calls.begin() + 3);
     EXPECT_EQ(head, (std::vector<std::string>{"initialize", "addRoute", "clearRoute"}));
-    EXPECT_EQ(Count("addRoute"), 1);
+    // The marker again after the route: this page's clearRoute took it away.
+    EXPECT_EQ(Count("addRoute"), 2);
     EXPECT_EQ(Count("addSingleRoute"), 10);
     EXPECT_EQ(view_.calls.back(), "doMoveCenter");
     EXPECT_NEAR(viewer_.shown.latitude, 35.007, 1e-6); // the key picture at the current frame

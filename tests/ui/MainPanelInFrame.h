@@ -49,7 +49,8 @@ protected:
         }
         std::ofstream(start / "vedoredu.ini")
             << "[GUI]\r\nVender=" << vendor << "\r\n[SYSTEM]\r\nForceGDI=" << (openGlPanes ? 0 : 1)
-            << "\r\n";
+            << "\r\n"
+            << extraSettings_;
         config_ = std::make_unique<ViewerConfig>(
             UserFolders{start, temp_.Path() / "appdata", temp_.Path(), temp_.Path()},
             [] { return 1; });
@@ -104,6 +105,8 @@ protected:
 
     // The frame opens the system volume instead of the stand-in (set before Start).
     bool systemVolume_ = false;
+    // More lines of the installed settings file, "[SECTION]\r\nKey=Value\r\n" (set before Start).
+    std::string extraSettings_;
     // Puts the panel into another one the frame holds instead (set before Start).
     std::function<std::unique_ptr<IMainPanel>(std::unique_ptr<CMainBackPanel>)> wrapPanel_;
     TempDir temp_;

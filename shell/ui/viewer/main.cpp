@@ -5,6 +5,8 @@
 #include <QDir>
 
 int main(int argc, char** argv) {
+    // The map's web view shares OpenGL contexts with the windows; Qt needs this set first.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(trevix::kAppName);
     QApplication::setApplicationVersion(TREVIX_VERSION);
