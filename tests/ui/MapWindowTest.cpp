@@ -148,6 +148,28 @@ TEST_F(MapWindowTest, ClickOnARouteNodeSeeksThereAndTheMarkerFollowsPlayback) {
         << "the marker does not stand on the shown position";
 }
 
+// The time the page takes for the route of an hour of normal recording (720 nodes: one per
+// 5 s plus 1 s per minute), from the first script call to the answer of the last; printed.
+TEST_F(MapWindowTest, RouteOfAnHourReachesThePage) {
+    LoadEventAndWaitForRoute();
+    const MapPoint first = Manager().Route().front();
+    constexpr int kNodes = 720;
+    bool drawn = false;
+    QElapsedTimer clock;
+    clock.start();
+    Map().CallScript(ClearRouteCall(), [](bool) {});
+    for (int i = 0; i < kNodes; ++i) {
+        MapPoint node = first;
+        node.latitude += i * 1e-5;
+        Map().CallScript(AddSingleRouteCall(node), [](bool) {});
+    }
+    Map().CallScript(DrawRouteCall(0), [&](bool ok) { drawn = ok; });
+    ASSERT_TRUE(WaitUntil([&] { return drawn; }, 10000));
+    std::printf("[ map ] route of %d nodes on the page: %lld ms\n", kNodes,
+                static_cast<long long>(clock.elapsed()));
+    EXPECT_EQ(Script("nodeMarkers.length").toInt(), kNodes);
+}
+
 // An MBTiles file named in the settings: its tiles lie under the route. The file starts empty;
 // once the route's place is known the test writes tiles of one flat colour around it there, as
 // a tile download would, and the page draws them.
