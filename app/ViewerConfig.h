@@ -46,7 +46,8 @@ struct MapTileSettings {
     std::string tileSource; // local MBTiles file or tile folder; empty for none
     bool routeSpeedColours = false;
 };
-inline constexpr std::string_view kDefaultTileUrl = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
+inline constexpr std::string_view kDefaultTileUrl =
+    "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
 inline constexpr std::string_view kDefaultTileAttribution = "\u00a9 OpenStreetMap contributors";
 
 // Per-user folder names chosen by Vender and MapType.

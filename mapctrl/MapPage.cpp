@@ -39,7 +39,8 @@ std::string ProviderParametersObject(const ProviderParameters& parameters) {
     object += ",\"attribution\":";
     AppendJsonString(object, parameters.attribution);
     object += ",\"maxZoom\":" + std::to_string(parameters.maxZoom);
-    object += std::string(",\"speedColours\":") + (parameters.speedColours ? "true" : "false") + "}";
+    object +=
+        std::string(",\"speedColours\":") + (parameters.speedColours ? "true" : "false") + "}";
     return object;
 }
 

@@ -23,8 +23,8 @@ struct ProviderParameters {
 
 // The placeholder a page carries where its script expects the provider parameters: this word
 // followed by "_" up to kProviderPlaceholderLength characters. The server writes a JavaScript
-// object over it ({"tileUrl":..,"attribution":..,"maxZoom":..,"speedColours":..}), padded with spaces; a page
-// treats a missing field as "use my default".
+// object over it ({"tileUrl":..,"attribution":..,"maxZoom":..,"speedColours":..}), padded with
+// spaces; a page treats a missing field as "use my default".
 inline constexpr std::string_view kProviderPlaceholderWord = "TREVIX_PROVIDER_PARAMETERS";
 inline constexpr std::size_t kProviderPlaceholderLength = 512;
 std::string ProviderPlaceholder();

@@ -23,7 +23,7 @@ MapRecording MapRecordingOf(const CDriveRecInfo& recording) {
 }
 
 MapPoint PointOfFix(const GPSINFO& fix, int evtLgIdx, int frmIdx, std::uint8_t evtType) {
-    return MapPoint{evtLgIdx, frmIdx,         FixLatitude(fix),
+    return MapPoint{evtLgIdx,          frmIdx,  FixLatitude(fix),
                     FixLongitude(fix), evtType, GpsFixSpeedKmh(fix)};
 }
 

@@ -45,5 +45,4 @@ ScriptCall ClearRouteCall() {
     return {std::string(kScriptClearRoute), {}};
 }
 
-
 } // namespace trevix

@@ -43,5 +43,4 @@ ScriptCall AddSingleRouteCall(const MapPoint& point, bool withSpeed = false);
 ScriptCall DrawRouteCall(int recordingIndex);
 ScriptCall ClearRouteCall();
 
-
 } // namespace trevix

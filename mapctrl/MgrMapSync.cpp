@@ -283,7 +283,8 @@ void CMgrMapSync::BuildRoute() {
 
 void CMgrMapSync::OnRecordingSelected() {
     const int kind = viewer_.LoadedKind();
-    const std::optional<MapRecording> recording = viewer_.MapRecordingAt(viewer_.CurrentRecording());
+    const std::optional<MapRecording> recording =
+        viewer_.MapRecordingAt(viewer_.CurrentRecording());
     if (!recording || (kind != kLoadedEvent && kind != kLoadedNormal))
         return;
     const bool shownHasFix = viewer_.ShownPosition().type == kPositionHasFix;

@@ -22,8 +22,7 @@ bool IsFastState(int state) {
 } // namespace
 
 CWndGpsMap::CWndGpsMap(CMgrMapSync& manager, MapWindowLinks links, QWidget* parent)
-    : QWidget(parent), manager_(manager), links_(std::move(links)),
-      view_(new CZVHtmlView(this)) {
+    : QWidget(parent), manager_(manager), links_(std::move(links)), view_(new CZVHtmlView(this)) {
     view_->hide();
     view_->setGeometry(rect());
     view_->SetLoadHandler([this](bool ok) { OnPageLoaded(ok); });
@@ -73,8 +72,7 @@ void CWndGpsMap::WarnScriptingBlocked() {
 }
 
 void CWndGpsMap::Repaint() {
-    const bool showView =
-        manager_.MapEnabled() && manager_.ServerStarted() && manager_.HasGps();
+    const bool showView = manager_.MapEnabled() && manager_.ServerStarted() && manager_.HasGps();
     view_->setVisible(showView);
     update();
 }
@@ -84,8 +82,7 @@ void CWndGpsMap::PumpEvents() {
 }
 
 void CWndGpsMap::paintEvent(QPaintEvent*) {
-    const bool showView =
-        manager_.MapEnabled() && manager_.ServerStarted() && manager_.HasGps();
+    const bool showView = manager_.MapEnabled() && manager_.ServerStarted() && manager_.HasGps();
     if (view_->isVisible() != showView)
         view_->setVisible(showView);
     if (showView)

@@ -1,8 +1,8 @@
 #include "shell/ui/MainFrm.h"
 
 #include "app/Lang.h"
-#include "telemetry/LogSelection.h"
 #include "platform/TraceLog.h"
+#include "telemetry/LogSelection.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

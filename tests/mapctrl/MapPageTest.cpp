@@ -36,8 +36,9 @@ TEST(MapPageTest, ProviderParametersKeepThePageLength) {
     const std::string response = Build(page, parameters);
     ASSERT_EQ(response.size(), kPageHeader.size() + page.size());
     const std::string object = ProviderParametersObject(parameters);
-    EXPECT_EQ(object, "{\"tileUrl\":\"/tiles/{z}/{x}/{y}.png\",\"attribution\":\"\\\"quoted\\\" "
-                      "\\u003c/script\\u003e\\u003cb\\u003e\",\"maxZoom\":17,\"speedColours\":false}");
+    EXPECT_EQ(object,
+              "{\"tileUrl\":\"/tiles/{z}/{x}/{y}.png\",\"attribution\":\"\\\"quoted\\\" "
+              "\\u003c/script\\u003e\\u003cb\\u003e\",\"maxZoom\":17,\"speedColours\":false}");
     EXPECT_NE(response.find("var p = " + object + "   "), std::string::npos);
     EXPECT_EQ(response.find(kProviderPlaceholderWord), std::string::npos);
 
