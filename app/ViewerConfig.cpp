@@ -1,5 +1,7 @@
 #include "app/ViewerConfig.h"
 
+#include "platform/FolderChecks.h"
+
 #include "platform/ProfileStore.h"
 
 #include <algorithm>
@@ -282,23 +284,7 @@ bool ViewerConfig::IsScriptingRestricted() {
 }
 
 bool ViewerConfig::FolderIsWritable(const std::filesystem::path& folder) {
-    // Try test.dat first; when a file of that name already exists, a fresh name is used so
-    // that the user's file is never truncated or removed.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const std::string name =
-            attempt == 0 ? std::string("test.dat")
-                         : "test.dat." + std::to_string(::getpid()) + "." + std::to_string(attempt);
-        const std::filesystem::path probe = folder / name;
-        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(probe.c_str());
-            return true;
-        }
-        if (errno != EEXIST)
-            return false;
-    }
-    return false;
+    return FolderWritable(folder);
 }
 
 bool ViewerConfig::PathExists(const std::filesystem::path& pathOrPattern) {
