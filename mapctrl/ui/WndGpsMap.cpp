@@ -22,10 +22,7 @@ bool IsFastState(int state) {
 } // namespace
 
 CWndGpsMap::CWndGpsMap(CMgrMapSync& manager, MapWindowLinks links, QWidget* parent)
-    : QWidget(parent), manager_(manager), links_(std::move(links)), view_(new CZVHtmlView(this)) {
-    view_->hide();
-    view_->setGeometry(rect());
-    view_->SetLoadHandler([this](bool ok) { OnPageLoaded(ok); });
+    : QWidget(parent), manager_(manager), links_(std::move(links)) {
     followTimer_.setInterval(kFollowPeriodMs);
     connect(&followTimer_, &QTimer::timeout, this, &CWndGpsMap::OnFollowTimer);
     followTimer_.start();
@@ -37,9 +34,25 @@ CWndGpsMap::~CWndGpsMap() {
     manager_.SetView(nullptr);
 }
 
+CZVHtmlView& CWndGpsMap::View() {
+    // The web engine starts with the first view: only once the map is used.
+    if (view_ == nullptr) {
+        view_ = new CZVHtmlView(this); // owned by this window
+        view_->hide();
+        view_->setGeometry(rect());
+        view_->SetScriptsEnabled(!ScriptsRestricted());
+        view_->SetLoadHandler([this](bool ok) { OnPageLoaded(ok); });
+    }
+    return *view_;
+}
+
+bool CWndGpsMap::ScriptsRestricted() const {
+    return links_.scriptsRestricted && links_.scriptsRestricted();
+}
+
 void CWndGpsMap::Navigate(const QString& address) {
     page_.Forget();
-    view_->load(QUrl(address));
+    View().load(QUrl(address));
 }
 
 void CWndGpsMap::CallScript(const ScriptCall& call, std::function<void(bool)> done) {
@@ -47,14 +60,17 @@ void CWndGpsMap::CallScript(const ScriptCall& call, std::function<void(bool)> do
 }
 
 void CWndGpsMap::OnPageLoaded(bool ok) {
-    page_.SetDocument(view_->page(), ok);
+    page_.SetDocument(View().page(), ok);
     manager_.OnMapPageLoaded(ok);
 }
 
 bool CWndGpsMap::IsScriptingBlocked() {
-    // The viewer setting turns the page's scripts off in the web engine as well.
-    if (links_.scriptsRestricted && links_.scriptsRestricted())
-        view_->SetScriptsEnabled(false);
+    // The viewer setting turns the page's scripts on and off in the web engine; a view not made
+    // yet will run them unless the setting says otherwise.
+    const bool restricted = ScriptsRestricted();
+    if (view_ == nullptr)
+        return restricted;
+    view_->SetScriptsEnabled(!restricted);
     return !view_->ScriptsEnabled();
 }
 
@@ -71,9 +87,14 @@ void CWndGpsMap::WarnScriptingBlocked() {
     CMessageBoxes().ShowMessage(this, caption, text);
 }
 
+bool CWndGpsMap::ShowsView() const {
+    return view_ != nullptr && manager_.MapEnabled() && manager_.ServerStarted() &&
+           manager_.HasGps();
+}
+
 void CWndGpsMap::Repaint() {
-    const bool showView = manager_.MapEnabled() && manager_.ServerStarted() && manager_.HasGps();
-    view_->setVisible(showView);
+    if (view_ != nullptr)
+        view_->setVisible(ShowsView());
     update();
 }
 
@@ -82,8 +103,8 @@ void CWndGpsMap::PumpEvents() {
 }
 
 void CWndGpsMap::paintEvent(QPaintEvent*) {
-    const bool showView = manager_.MapEnabled() && manager_.ServerStarted() && manager_.HasGps();
-    if (view_->isVisible() != showView)
+    const bool showView = ShowsView();
+    if (view_ != nullptr && view_->isVisible() != showView)
         view_->setVisible(showView);
     if (showView)
         return;
@@ -94,7 +115,8 @@ void CWndGpsMap::paintEvent(QPaintEvent*) {
 }
 
 void CWndGpsMap::resizeEvent(QResizeEvent*) {
-    view_->setGeometry(rect());
+    if (view_ != nullptr)
+        view_->setGeometry(rect());
 }
 
 void CWndGpsMap::OnFollowTimer() {

@@ -43,19 +43,22 @@ public:
     void Repaint() override;
     void PumpEvents() override;
 
-    CZVHtmlView& View() { return *view_; }
+    // The browser view, made on first use.
+    CZVHtmlView& View();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool ScriptsRestricted() const;
+    bool ShowsView() const;
     void OnFollowTimer();
     void OnPageLoaded(bool ok);
 
     CMgrMapSync& manager_;
     MapWindowLinks links_;
-    CZVHtmlView* view_; // child widget, owned by this window
+    CZVHtmlView* view_ = nullptr; // child widget, owned by this window
     CWebPage page_;
     QTimer followTimer_;
 };
