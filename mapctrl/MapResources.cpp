@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <string_view>
+
 namespace trevix {
 
 namespace {
@@ -76,9 +78,18 @@ QImage NodeIcon() {
 
 } // namespace
 
+// The page's one script object that differs by map type: the default map type's start view,
+// icons and marker rules, or the second type's (trigger markers kept by clearRoute, a faster
+// loading box, the zoom control at the top right, its own start view and arrow anchor).
 std::string MapPageText(int mapType) {
-    return ResourceText(mapType == kSecondProviderMapType ? QStringLiteral(":/map/page178.html")
-                                                          : QStringLiteral(":/map/page179.html"));
+    std::string page = ResourceText(QStringLiteral(":/map/page.html"));
+    const std::string settings =
+        ResourceText(mapType == kSecondProviderMapType ? QStringLiteral(":/map/page178.js")
+                                                       : QStringLiteral(":/map/page179.js"));
+    constexpr std::string_view kToken = "MAP_PAGE_SETTINGS";
+    if (const std::size_t at = page.find(kToken); at != std::string::npos && !settings.empty())
+        page.replace(at, kToken.size(), settings);
+    return page;
 }
 
 std::string MapPageScript() {

@@ -1,6 +1,6 @@
-// The map page and what it loads besides Leaflet, built into the program: the two pages (one
-// per map type), their shared script, and the three marker icons, drawn in the pixel sizes the
-// pages place them by.
+// The map page and what it loads besides Leaflet, built into the program: the page for the map
+// type, its script, and the three marker icons, drawn in the pixel sizes the page places them
+// by.
 #pragma once
 
 #include <string>

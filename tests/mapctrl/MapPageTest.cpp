@@ -1,5 +1,6 @@
 // The page response: its fixed header and the provider parameters patched in place.
 #include "mapctrl/MapPage.h"
+#include "mapctrl/MapResources.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,20 @@ TEST(MapPageTest, PatchInPlaceOnlyWhenItFits) {
     EXPECT_FALSE(PatchInPlace(text, "XXXX", "12345"));
     EXPECT_FALSE(PatchInPlace(text, "YYYY", "1"));
     EXPECT_EQ(text, "ab-12  -XXXX");
+}
+
+// Both map types' pages are whole: their settings in place, the provider placeholder, and the
+// page with its header fits the server's one response buffer.
+TEST(MapPageTest, BuiltInPagesFitTheResponse) {
+    for (const int mapType : {4, kSecondProviderMapType}) {
+        const std::string page = MapPageText(mapType);
+        EXPECT_NE(page.find("var page = {"), std::string::npos);
+        EXPECT_NE(page.find("id=\"map_canvas\""), std::string::npos);
+        EXPECT_NE(page.find("id=\"loadingMessage\""), std::string::npos);
+        EXPECT_EQ(Build(page).size(), kPageHeader.size() + page.size());
+    }
+    EXPECT_NE(MapPageText(kSecondProviderMapType), MapPageText(4));
+    EXPECT_NE(MapPageScript().find("function initialize(FilePath)"), std::string::npos);
 }
 
 } // namespace
