@@ -4,7 +4,13 @@
 #include <QApplication>
 #include <QDir>
 
+#include <unistd.h>
+
 int main(int argc, char** argv) {
+    // The map's web engine refuses to start its sandbox for the root user; the map page is the
+    // viewer's own, served from this machine, so it runs without one there.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // The map's web view shares OpenGL contexts with the windows; Qt needs this set first.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
