@@ -1,0 +1,131 @@
+#include "platform/OutputFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+namespace trevix {
+
+namespace {
+
+// Writes all bytes at offset (or at the current end when offset is negative), through short
+// writes and interrupted calls.
+bool WriteFully(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
+    while (size > 0) {
+        const ssize_t written =
+            offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, offset);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (written == 0)
+            return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+        if (offset >= 0)
+            offset += written;
+    }
+    return true;
+}
+
+} // namespace
+
+COutputFile::~COutputFile() {
+    Discard();
+}
+
+bool COutputFile::Open(const std::filesystem::path& finalPath) {
+    Discard();
+    final_ = finalPath;
+    // A hidden name of its own per attempt, created only when no file has it (the user's files
+    // are never touched), with the permissions any new file gets.
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::filesystem::path name =
+            finalPath.parent_path() /
+            ("." + finalPath.filename().string() + "." + std::to_string(::getpid()) + "." +
+             std::to_string(counter.fetch_add(1)) + ".part");
+        fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            temporary_ = name;
+            size_ = 0;
+            failed_ = false;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+bool COutputFile::Write(std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0 || failed_)
+        return false;
+    if (!WriteFully(fd_, bytes.data(), bytes.size(), -1)) {
+        failed_ = true;
+        return false;
+    }
+    size_ += bytes.size();
+    return true;
+}
+
+bool COutputFile::WriteZeros(std::size_t count) {
+    static constexpr std::array<std::uint8_t, 4096> kZeros{};
+    while (count > 0) {
+        const std::size_t chunk = std::min(count, kZeros.size());
+        if (!Write(std::span(kZeros).first(chunk)))
+            return false;
+        count -= chunk;
+    }
+    return true;
+}
+
+bool COutputFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0 || failed_)
+        return false;
+    if (offset + bytes.size() > size_ ||
+        !WriteFully(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset))) {
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool COutputFile::Commit() {
+    if (fd_ < 0)
+        return false;
+    const bool synced = !failed_ && ::fsync(fd_) == 0;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    if (!synced || !closed || std::rename(temporary_.c_str(), final_.c_str()) != 0) {
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
+        return false;
+    }
+    temporary_.clear();
+    return true;
+}
+
+void COutputFile::Discard() {
+    Close();
+    if (!temporary_.empty()) {
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
+    }
+}
+
+void COutputFile::Close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+} // namespace trevix

@@ -1,0 +1,51 @@
+// A file written under a temporary name beside its final one and renamed into place only when
+// whole: nobody ever sees a half-written file under the final name, and a file that fails or is
+// given up leaves nothing behind. Every write error sticks, so that the caller can check once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+namespace trevix {
+
+class COutputFile {
+public:
+    COutputFile() = default;
+    // Removes the temporary file unless it was committed.
+    ~COutputFile();
+    COutputFile(const COutputFile&) = delete;
+    COutputFile& operator=(const COutputFile&) = delete;
+
+    // Creates the temporary file (hidden, in finalPath's folder); false when it cannot.
+    bool Open(const std::filesystem::path& finalPath);
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Appends bytes at the end; false once any write has failed.
+    bool Write(std::span<const std::uint8_t> bytes);
+    bool WriteZeros(std::size_t count);
+    // Writes over bytes already written (headers filled in at the end).
+    bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    std::uint64_t Size() const { return size_; }
+    bool Failed() const { return failed_; }
+
+    // Flushes to the disk and renames the file to its final name (replacing an older file of
+    // that name). False, and nothing left, when anything failed on the way.
+    bool Commit();
+    // Closes and removes the temporary file.
+    void Discard();
+
+    const std::filesystem::path& TemporaryPath() const { return temporary_; }
+
+private:
+    void Close();
+
+    int fd_ = -1;
+    std::filesystem::path temporary_;
+    std::filesystem::path final_;
+    std::uint64_t size_ = 0;
+    bool failed_ = false;
+};
+
+} // namespace trevix
