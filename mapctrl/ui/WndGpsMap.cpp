@@ -99,7 +99,12 @@ void CWndGpsMap::Repaint() {
 }
 
 void CWndGpsMap::PumpEvents() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Sleeps until an event comes, at most until the timer wakes it, so that the wait neither
+    // spins nor misses its time-out.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(50);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void CWndGpsMap::paintEvent(QPaintEvent*) {
