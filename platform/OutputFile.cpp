@@ -1,6 +1,7 @@
 #include "platform/OutputFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,15 +102,29 @@ bool COutputFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> by
 bool COutputFile::Commit() {
     if (fd_ < 0)
         return false;
-    const bool synced = !failed_ && ::fsync(fd_) == 0;
-    const bool closed = ::close(fd_) == 0;
+    // A file replaced keeps its permission bits.
+    struct stat old {};
+    bool ok = !failed_;
+    if (ok && ::stat(final_.c_str(), &old) == 0)
+        ok = ::fchmod(fd_, old.st_mode & 07777) == 0;
+    ok = ok && ::fsync(fd_) == 0;
+    ok = ::close(fd_) == 0 && ok;
     fd_ = -1;
-    if (!synced || !closed || std::rename(temporary_.c_str(), final_.c_str()) != 0) {
+    ok = ok && std::rename(temporary_.c_str(), final_.c_str()) == 0;
+    if (!ok) {
         ::unlink(temporary_.c_str());
         temporary_.clear();
         return false;
     }
     temporary_.clear();
+    // Makes the rename itself durable; a failure here no longer affects the content.
+    const std::filesystem::path folder =
+        final_.parent_path().empty() ? std::filesystem::path(".") : final_.parent_path();
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
     return true;
 }
 

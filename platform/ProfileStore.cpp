@@ -1,5 +1,7 @@
 #include "platform/ProfileStore.h"
 
+#include "platform/OutputFile.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -181,62 +183,6 @@ std::string ValueOf(std::string_view line) {
         value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     return std::string(value);
-}
-
-// Closes a file descriptor when it goes.
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    ~UniqueFd() { Close(); }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    UniqueFd& operator=(UniqueFd&& other) noexcept {
-        if (this != &other) {
-            Close();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    // Closes now; false when the close reports an error (a delayed write failure).
-    bool Close() {
-        if (fd_ < 0)
-            return true;
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0;
-    }
-
-private:
-    int fd_;
-};
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-std::string TemporaryName(const std::filesystem::path& file) {
-    static std::atomic<unsigned> counter{0};
-    thread_local std::mt19937 random{std::random_device{}()};
-    std::string name(".");
-    name.append(file.filename().string())
-        .append(".tmp-")
-        .append(std::to_string(::getpid()))
-        .append("-")
-        .append(std::to_string(counter.fetch_add(1)))
-        .append("-")
-        .append(std::to_string(random() % 1000000));
-    return name;
 }
 
 // Reads a regular file of at most limit bytes; nothing when it is missing, unreadable, not a
@@ -484,40 +430,13 @@ bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view b
         if (error)
             return false;
     }
-    const std::filesystem::path folder =
-        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
-
     struct stat old {};
-    const bool replacing = ::stat(target.c_str(), &old) == 0;
-    if (replacing && !S_ISREG(old.st_mode))
+    if (::stat(target.c_str(), &old) == 0 && !S_ISREG(old.st_mode))
         return false;
-
-    std::filesystem::path temporary;
-    UniqueFd fd(-1);
-    for (int attempt = 0; attempt < 16 && !fd.Valid(); ++attempt) {
-        temporary = folder / TemporaryName(target);
-        fd = UniqueFd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (!fd.Valid() && errno != EEXIST)
-            return false;
-    }
-    if (!fd.Valid())
-        return false;
-
-    bool ok = WriteAll(fd.Get(), bytes);
-    if (ok && replacing)
-        ok = ::fchmod(fd.Get(), old.st_mode & 07777) == 0;
-    ok = ok && ::fsync(fd.Get()) == 0;
-    ok = fd.Close() && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // Make the rename itself durable; a failure here no longer affects the content.
-    UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folderFd.Valid())
-        ::fsync(folderFd.Get());
-    return true;
+    COutputFile output;
+    return output.Open(target) &&
+           output.Write({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}) &&
+           output.Commit();
 }
 
 ProfileDocument ProfileStore::Load() const {
