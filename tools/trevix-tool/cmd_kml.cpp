@@ -67,7 +67,8 @@ int RunKml(std::span<const std::string> args) {
     std::error_code error;
     UserFolders folders;
     folders.workingDirectory = std::filesystem::current_path(error);
-    const ViewerConfig config(folders);
+    ViewerConfig config(folders);
+    config.ReadAll();
     const auto interval = IntOption(args, "--interval", config.PointerInterval(), 1, 30);
     const auto width = IntOption(args, "--width", config.LineWidth(), 1, 10);
     const auto opacity = IntOption(args, "--opacity", config.LineOpacity(), 0, 255);
