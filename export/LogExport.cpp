@@ -229,7 +229,8 @@ LogExportOutcome ExportLogFiles(const LogExportRequest& request, ILogExportProgr
         whole = WriteCsv(request, progress, sink, outcome);
         break;
     }
-    if (!whole) {
+    // A cancel that came during the last file still removes the file.
+    if (!whole || (progress != nullptr && progress->CancelRequested())) {
         file.Discard();
         outcome.result = LogExportResult::Cancelled;
         return outcome;

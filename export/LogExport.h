@@ -29,7 +29,7 @@ public:
     virtual void FileStarted(int number, int count, int sampleCount) = 0;
     // Samples of the current file done so far.
     virtual void SamplesDone(int done) = 0;
-    // Read before each log file.
+    // Read before each log file and once after the last.
     virtual bool CancelRequested() const = 0;
 };
 

@@ -47,6 +47,14 @@ CInfoLogFile Drive(const std::string& title, std::int64_t startMs, int count) {
     return Log(title, samples);
 }
 
+// A log list made of the given logs (which can only move).
+template <typename... Logs>
+std::vector<CInfoLogFile> List(Logs&&... logs) {
+    std::vector<CInfoLogFile> list;
+    (list.push_back(std::move(logs)), ...);
+    return list;
+}
+
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t count = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -59,8 +67,9 @@ struct Export {
     std::string text;
 };
 
-Export Run(const std::vector<CInfoLogFile>& logs, LogExportFormat format = LogExportFormat::Kml,
-           KmlChoices choices = {}, std::vector<EventMarkEntry> marks = {}) {
+Export ExportOf(const std::vector<CInfoLogFile>& logs,
+                LogExportFormat format = LogExportFormat::Kml, KmlChoices choices = {},
+                std::vector<EventMarkEntry> marks = {}) {
     test::TempDir dir;
     LogExportRequest request;
     request.logs = logs;
@@ -78,8 +87,8 @@ class LogExportTest : public ::testing::Test {
 };
 
 TEST_F(LogExportTest, KmlTextOfOneSampleIsThePartsText) {
-    const Export kml =
-        Run({Log("1,2024_05_16_10_00_00", {Fix(kStartMs + 500, 35.5, 139.75, 42.25f, 270.0f)})});
+    const Export kml = ExportOf(
+        List(Log("1,2024_05_16_10_00_00", {Fix(kStartMs + 500, 35.5, 139.75, 42.25f, 270.0f)})));
     ASSERT_EQ(kml.outcome.result, LogExportResult::Done);
     const std::string& text = kml.text;
     EXPECT_EQ(
@@ -129,9 +138,10 @@ TEST_F(LogExportTest, NumberRulesOfColourHeadingAndFileName) {
 
 // Interval 10 with a sample a second: the first fix of each file, then at least 10 s apart.
 TEST_F(LogExportTest, PlacemarksFollowTheIntervalAndRestartInEachFile) {
-    const std::vector<CInfoLogFile> logs = {Drive("1,2024_05_16_10_00_00", kStartMs, 25),
-                                            Drive("2,2024_05_16_10_00_25", kStartMs + 25000, 5)};
-    const Export kml = Run(logs);
+    const std::vector<CInfoLogFile> logs =
+        List(Drive("1,2024_05_16_10_00_00", kStartMs, 25),
+             Drive("2,2024_05_16_10_00_25", kStartMs + 25000, 5));
+    const Export kml = ExportOf(logs);
     EXPECT_EQ(kml.outcome.points, 4);
     EXPECT_EQ(kml.outcome.routePoints, 30);
     for (const char* name : {"10:00:00", "10:00:10", "10:00:20", "10:00:25"})
@@ -140,7 +150,7 @@ TEST_F(LogExportTest, PlacemarksFollowTheIntervalAndRestartInEachFile) {
 
     KmlChoices routeOnly;
     routeOnly.points = false;
-    const Export route = Run(logs, LogExportFormat::Kml, routeOnly);
+    const Export route = ExportOf(logs, LogExportFormat::Kml, routeOnly);
     EXPECT_EQ(route.outcome.points, 0);
     EXPECT_EQ(Count(route.text, "<Folder>"), 1u);
     EXPECT_EQ(Count(route.text, ",0 "), 30u);
@@ -154,7 +164,7 @@ TEST_F(LogExportTest, LogWithoutUsableFixStillGivesAWholeDocument) {
                                       Fix(kStartMs + 2000, std::nan(""), 10.0),
                                       Fix(kStartMs + 3000, 10.0, 10.0)};
     samples[3].byGpsValid = 0;
-    const Export kml = Run({Log("7,2023_01_02_03_04_05", samples)});
+    const Export kml = ExportOf(List(Log("7,2023_01_02_03_04_05", samples)));
     ASSERT_EQ(kml.outcome.result, LogExportResult::Done);
     EXPECT_NE(kml.text.find("<Document><name>2023Year 1Month 2Day (Mon)</name>"),
               std::string::npos);
@@ -162,7 +172,7 @@ TEST_F(LogExportTest, LogWithoutUsableFixStillGivesAWholeDocument) {
     EXPECT_NE(kml.text.find("<coordinates></coordinates>"), std::string::npos);
     EXPECT_EQ(kml.text.find("nan"), std::string::npos);
 
-    const Export empty = Run({Log("7,2023_01_02_03_04_05", {})}, LogExportFormat::Gpx);
+    const Export empty = ExportOf(List(Log("7,2023_01_02_03_04_05", {})), LogExportFormat::Gpx);
     EXPECT_EQ(empty.outcome.result, LogExportResult::Done);
     EXPECT_NE(empty.text.find("<trkseg>\r\n</trkseg>"), std::string::npos);
 }
@@ -182,13 +192,13 @@ TEST_F(LogExportTest, EventMarkOfTheSampleSecondPicksTheSecondArrow) {
 
     KmlChoices everySecond;
     everySecond.interval = 1;
-    const Export kml = Run({Drive("1,2024_05_16_10_00_00", kStartMs, 3)}, LogExportFormat::Kml,
-                           everySecond, entries);
+    const Export kml = ExportOf(List(Drive("1,2024_05_16_10_00_00", kStartMs, 3)),
+                                LogExportFormat::Kml, everySecond, entries);
     EXPECT_EQ(Count(kml.text, "arrow_r_2.png</href></Icon><heading>"), 1u);
     EXPECT_EQ(Count(kml.text, "arrow_r_1.png</href></Icon><heading>"), 2u);
 
-    const Export gpx =
-        Run({Drive("1,2024_05_16_10_00_00", kStartMs, 8)}, LogExportFormat::Gpx, {}, entries);
+    const Export gpx = ExportOf(List(Drive("1,2024_05_16_10_00_00", kStartMs, 8)),
+                                LogExportFormat::Gpx, {}, entries);
     EXPECT_EQ(Count(gpx.text, "<wpt "), 2u);
     EXPECT_NE(gpx.text.find("<time>2024-05-16T10:00:05Z</time><name>"), std::string::npos)
         << gpx.text;
@@ -197,9 +207,9 @@ TEST_F(LogExportTest, EventMarkOfTheSampleSecondPicksTheSecondArrow) {
 // Samples out of order are written in their order; a later sample with an earlier time gives no
 // placemark until the interval has passed again.
 TEST_F(LogExportTest, SamplesOutOfOrderAreWrittenAsTheyStand) {
-    const Export kml =
-        Run({Log("1,2024_05_16_10_00_00",
-                 {Fix(kStartMs + 20000, 1, 1), Fix(kStartMs, 2, 2), Fix(kStartMs + 31000, 3, 3)})});
+    const Export kml = ExportOf(
+        List(Log("1,2024_05_16_10_00_00",
+                 {Fix(kStartMs + 20000, 1, 1), Fix(kStartMs, 2, 2), Fix(kStartMs + 31000, 3, 3)})));
     EXPECT_EQ(kml.outcome.points, 2);
     EXPECT_NE(kml.text.find("1.000000,1.000000,0 2.000000,2.000000,0 3.000000,3.000000,0 "),
               std::string::npos);
@@ -210,8 +220,9 @@ TEST_F(LogExportTest, CsvHoldsEverySampleWithQuotedTitles) {
     odd.byGpsValid = 0;
     odd.fHdop = std::numeric_limits<float>::infinity();
     odd.wSpeedRaw = 65535;
-    const Export csv = Run({Log("1,2024_05_16_10_00_00", {Fix(kStartMs, 35.5, 139.75), odd})},
-                           LogExportFormat::Csv);
+    const Export csv =
+        ExportOf(List(Log("1,2024_05_16_10_00_00", {Fix(kStartMs, 35.5, 139.75), odd})),
+                 LogExportFormat::Csv);
     EXPECT_EQ(csv.outcome.points, 2);
     EXPECT_EQ(csv.outcome.routePoints, 1);
     EXPECT_EQ(csv.text.rfind("file,time_ms,local_time,gps_valid,latitude,longitude,", 0), 0u);
@@ -225,22 +236,25 @@ TEST_F(LogExportTest, CsvHoldsEverySampleWithQuotedTitles) {
 TEST_F(LogExportTest, CancelBeforeTheSecondOfThreeFilesLeavesNoFile) {
     struct CancelAtSecond final : ILogExportProgress {
         std::vector<int> files;
-        void FileStarted(int number, int count, int) override {
-            files.push_back(number);
-            EXPECT_EQ(count, 3);
-        }
+        void FileStarted(int number, int, int) override { files.push_back(number); }
         void SamplesDone(int) override {}
         bool CancelRequested() const override { return files.size() >= 2; }
     } progress;
     test::TempDir dir;
-    const std::vector<CInfoLogFile> logs = {Drive("1,2024_05_16_10_00_00", kStartMs, 5),
-                                            Drive("2,2024_05_16_10_00_05", kStartMs + 5000, 5),
-                                            Drive("3,2024_05_16_10_00_10", kStartMs + 10000, 5)};
+    const std::vector<CInfoLogFile> logs =
+        List(Drive("1,2024_05_16_10_00_00", kStartMs, 5),
+             Drive("2,2024_05_16_10_00_05", kStartMs + 5000, 5),
+             Drive("3,2024_05_16_10_00_10", kStartMs + 10000, 5));
     LogExportRequest request;
     request.logs = logs;
     request.target = dir.Path() / "MV.kml";
     EXPECT_EQ(ExportLogFiles(request, &progress).result, LogExportResult::Cancelled);
     EXPECT_EQ(progress.files, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+    // A cancel during the last file removes the file as well.
+    request.logs = std::span(logs).first(2);
+    progress.files.clear();
+    EXPECT_EQ(ExportLogFiles(request, &progress).result, LogExportResult::Cancelled);
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
@@ -262,9 +276,9 @@ TEST_F(LogExportTest, FullFolderFailsAndLeavesTheOldFileAlone) {
         CPendingFile old(target);
         ASSERT_TRUE(old.Write("old") && old.Commit());
     }
-    const std::vector<CInfoLogFile> logs = {
-        Drive("1,2024_05_16_10_00_00", kStartMs, 3600),
-        Drive("2,2024_05_16_11_00_00", kStartMs + 3600000, 3600)};
+    const std::vector<CInfoLogFile> logs =
+        List(Drive("1,2024_05_16_10_00_00", kStartMs, 3600),
+             Drive("2,2024_05_16_11_00_00", kStartMs + 3600000, 3600));
     KmlChoices dense;
     dense.interval = 1;
     LogExportRequest request;

@@ -219,8 +219,9 @@ TEST_F(DlgExportMvLogTest, FullFolderGivesTheFailureAndNoFile) {
         std::string path;
         ~Unmount() { test::RunCommand("umount '" + path + "'"); }
     } unmount{small.string()};
-    host_->logs_ = {Drive("0000000001,2024_05_16_10_00_00", kStartMs, 3600),
-                    Drive("0000000002,2024_05_16_11_00_00", kStartMs + 3600000, 3600)};
+    host_->logs_.clear();
+    host_->logs_.push_back(Drive("0000000001,2024_05_16_10_00_00", kStartMs, 3600));
+    host_->logs_.push_back(Drive("0000000002,2024_05_16_11_00_00", kStartMs + 3600000, 3600));
     host_->chosenFolder = QString::fromStdString(small.string());
     dialog_->OnBrowse();
     dialog_->IntervalEdit()->setText("1");
