@@ -131,10 +131,10 @@ TEST_F(DlgExportMvLogTest, StartsWithTheSettingsAndFollowsTheEnablingRules) {
         d, [&](const QImage& shot) { return shot.size() == painted.size(); },
         "export_log_dialog.png");
 
-    QTest::mouseClick(d.PointBox(), Qt::LeftButton);
+    d.PointBox()->click();
     EXPECT_FALSE(d.IntervalEdit()->isEnabled());
     EXPECT_TRUE(d.StartButton()->isEnabled());
-    QTest::mouseClick(d.RouteBox(), Qt::LeftButton);
+    d.RouteBox()->click();
     EXPECT_FALSE(d.ColorBox()->isEnabled());
     EXPECT_FALSE(d.StartButton()->isEnabled());
     // GPX and CSV write every fix: the KML choices do not apply and Start is open.
