@@ -356,11 +356,14 @@ TEST_F(MainPanelLoadTest, ALoadedLogListWalksItsViewsTogether) {
 
 // The globe-viewer button runs the export dialog on the loaded log list: the seconds the list's
 // graph marks with an event get the second arrow, and the finished file is handed to the desktop.
+// Log playback stops first.
 TEST_F(MainPanelLoadTest, GoogleEarthExportsTheLoadedLogList) {
     panel_->OnPanelCommand(cmd::kKeyLoadLog);
     ClickRow(SearchList::Log, 0); // holds the card's first event
     PressLoad();
     ASSERT_EQ(LoadedKind(), kLoadedLog);
+    Click(*panel_->Button(cmd::kPlay));
+    ASSERT_TRUE(frame_->PlayControl().LogTimerActive());
     const TempDir out;
     QString written;
     QTimer::singleShot(0, [&] {
@@ -378,6 +381,7 @@ TEST_F(MainPanelLoadTest, GoogleEarthExportsTheLoadedLogList) {
     });
     panel_->OnPanelCommand(cmd::kGoogleEarth);
 
+    EXPECT_FALSE(frame_->PlayControl().LogTimerActive()); // stopped before the dialog
     ASSERT_FALSE(written.isEmpty());
     EXPECT_EQ(Messages().back(), (ShownMessage{"Save to NMEA Log File", "Save log file OK."}));
     ASSERT_EQ(urls_.opened.size(), 1u);
