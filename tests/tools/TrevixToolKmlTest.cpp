@@ -21,9 +21,12 @@ std::string Quoted(const std::filesystem::path& path) {
     return "'" + path.string() + "'";
 }
 
+// The tool with settings of its own (the defaults), never the user's.
 test::CommandResult RunKml(const std::string& arguments) {
+    static const test::TempDir settings;
     const char* dir = std::getenv("TREVIX_BINARY_DIR");
-    return test::RunCommand(std::string(dir != nullptr ? dir : TREVIX_BINARY_DIR) +
+    return test::RunCommand("XDG_CONFIG_HOME=" + Quoted(settings.Path()) + " " +
+                            std::string(dir != nullptr ? dir : TREVIX_BINARY_DIR) +
                             "/tools/trevix-tool/trevix-tool kml " + arguments + " 2>/dev/null");
 }
 
