@@ -41,8 +41,8 @@ std::string KmlLineColor(int opacity, std::uint32_t color);
 // up to 360; 0 for values that are no number or do not fit.
 int KmlHeading(float heading);
 
-// "MV_%.4d%.2d%.2d_%.2d%.2d%.2d" of the start time in a log file's title (Part of the naming of
-// recorder files: "serial,YYYY_MM_DD_hh_mm_ss"); fields that are no number read as 0.
+// "MV_%.4d%.2d%.2d_%.2d%.2d%.2d" of the start time in a log file's title (a recorder file's
+// title: "serial,YYYY_MM_DD_hh_mm_ss"); fields that are no number read as 0.
 std::string ExportFileTitle(std::string_view logTitle);
 
 class CKmlWriter {

@@ -36,7 +36,8 @@ public:
     CDlgExportMvLog(const CDlgExportMvLog&) = delete;
     CDlgExportMvLog& operator=(const CDlgExportMvLog&) = delete;
 
-    // Start: the checks in the Part's order, then the worker.
+    // Start: the input checks one after the other (the first that fails says so), then the
+    // worker.
     void OnStartExport();
     void OnCancel();
     // Close: stores the settings and closes.

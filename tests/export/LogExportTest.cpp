@@ -86,7 +86,7 @@ class LogExportTest : public ::testing::Test {
     test::ScopedTimeZone zone_{"UTC"};
 };
 
-TEST_F(LogExportTest, KmlTextOfOneSampleIsThePartsText) {
+TEST_F(LogExportTest, KmlTextOfOneSampleIsWrittenExactly) {
     const Export kml = ExportOf(
         List(Log("1,2024_05_16_10_00_00", {Fix(kStartMs + 500, 35.5, 139.75, 42.25f, 270.0f)})));
     ASSERT_EQ(kml.outcome.result, LogExportResult::Done);
