@@ -2,6 +2,8 @@
 
 #include "app/CommandIds.h"
 #include "catalogue/SearchViews.h"
+#include "export/ui/DlgExportMvLog.h"
+#include "export/ui/LogExportHost.h"
 
 namespace trevix {
 
@@ -90,10 +92,18 @@ void CExportCommands::PrintImages() {
 
 void CExportCommands::ConvertKml() {
     const QString caption = LangText(kToolTipSection, "GoogleEarth", "Convert to KML");
-    if (surroundings_.Facts().logFileCount == 0)
+    if (surroundings_.Facts().logFileCount == 0) {
         surroundings_.ShowMessage(caption, "NoLoadedLog", "No Log is loaded.");
-    else
+        return;
+    }
+    if (logExportHost_ == nullptr) {
         surroundings_.ShowNotAvailable(caption);
+        return;
+    }
+    // The export reads the log list and the graph: log playback must not move them meanwhile.
+    surroundings_.StopPlayback();
+    CDlgExportMvLog dialog(*logExportHost_, logExportHost_->DialogParent());
+    dialog.exec();
 }
 
 } // namespace trevix

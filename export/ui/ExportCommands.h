@@ -1,11 +1,13 @@
 // The export commands: save images as JPEG, save as AVI, convert the log to KML and print
-// images. Each refuses with its message when there is nothing to export; past the checks the
-// export itself is not built yet, which the user is told.
+// images. Each refuses with its message when there is nothing to export; the log conversion then
+// runs its dialog, the other exports are not built yet, which the user is told.
 #pragma once
 
 #include "app/ui/CommandHandler.h"
 
 namespace trevix {
+
+class ILogExportHost;
 
 class CExportCommands final : public ICommandHandler {
 public:
@@ -13,6 +15,9 @@ public:
 
     bool Handles(int commandId) const override;
     void Run(int commandId) override;
+
+    // What the log export reaches of the viewer; null until the panel sets it.
+    void SetLogExportHost(ILogExportHost* host) { logExportHost_ = host; }
 
 private:
     // The refusals the picture and AVI exports share; true when one was shown.
@@ -22,6 +27,7 @@ private:
     void ConvertKml();
 
     ICommandSurroundings& surroundings_;
+    ILogExportHost* logExportHost_ = nullptr;
 };
 
 } // namespace trevix

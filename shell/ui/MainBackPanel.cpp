@@ -25,6 +25,7 @@
 #include "recorder/PictureFilterChoice.h"
 #include "recorder/RecorderTime.h"
 #include "shell/ui/PanelFileListHost.h"
+#include "shell/ui/PanelLogExportLinks.h"
 #include "shell/ui/PanelMemoViews.h"
 #include "shell/ui/PanelMenus.h"
 #include "shell/ui/PanelPaneLinks.h"
@@ -136,6 +137,8 @@ CMainBackPanel::CMainBackPanel(IMainPanelHost& host, PanelServices services, QWi
                                       : QSize(CMainFrame::kWidth, CMainFrame::kHeight));
 
     PlaceChildWindows();
+    logExportLinks_ = std::make_unique<LogExportLinks>(*this);
+    export_.SetLogExportHost(logExportLinks_.get());
     CreateButtons();
     CreateMuteBox();
     CreateStatusDisplays();

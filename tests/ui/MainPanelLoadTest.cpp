@@ -7,6 +7,7 @@
 #include "catalogue/ui/DlgLoading.h"
 #include "catalogue/ui/ListEvent.h"
 #include "catalogue/ui/WndSearch.h"
+#include "export/ui/DlgExportMvLog.h"
 #include "playback/ui/PaneVideo.h"
 #include "playback/ui/WndPanePanel.h"
 #include "recorder/PlayState.h"
@@ -21,6 +22,7 @@
 #include "tests/ui/MainPanelInFrame.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -350,6 +352,49 @@ TEST_F(MainPanelLoadTest, ALoadedLogListWalksItsViewsTogether) {
     Click(*Window().Button(kClose));
     EXPECT_TRUE(list.Samples().empty());
     EXPECT_TRUE(views.InfoPane().HasNoData());
+}
+
+// The globe-viewer button runs the export dialog on the loaded log list: the seconds the list's
+// graph marks with an event get the second arrow, and the finished file is handed to the desktop.
+// Log playback stops first.
+TEST_F(MainPanelLoadTest, GoogleEarthExportsTheLoadedLogList) {
+    panel_->OnPanelCommand(cmd::kKeyLoadLog);
+    ClickRow(SearchList::Log, 0); // holds the card's first event
+    PressLoad();
+    ASSERT_EQ(LoadedKind(), kLoadedLog);
+    Click(*panel_->Button(cmd::kPlay));
+    ASSERT_TRUE(frame_->PlayControl().LogTimerActive());
+    const TempDir out;
+    QString written;
+    QTimer::singleShot(0, [&] {
+        CDlgExportMvLog* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<CDlgExportMvLog*>(widget); found && found->isVisible())
+                dialog = found;
+        ASSERT_NE(dialog, nullptr);
+        dialog->FolderEdit()->setText(QString::fromStdString(out.Str()));
+        dialog->IntervalEdit()->setText("1");
+        dialog->OnStartExport();
+        dialog->WaitForExport();
+        written = dialog->ExportPath();
+        dialog->CloseButton()->click();
+    });
+    panel_->OnPanelCommand(cmd::kGoogleEarth);
+
+    EXPECT_FALSE(frame_->PlayControl().LogTimerActive()); // stopped before the dialog
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_EQ(Messages().back(), (ShownMessage{"Save to NMEA Log File", "Save log file OK."}));
+    ASSERT_EQ(urls_.opened.size(), 1u);
+    EXPECT_EQ(urls_.opened[0].toLocalFile(), written);
+    const std::string kml = test::ReadFile(written.toStdString());
+    auto count = [&kml](const std::string& part) {
+        std::size_t n = 0;
+        for (std::size_t at = kml.find(part); at != std::string::npos; at = kml.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<Placemark>"), 60u + 1u); // a placemark a second and the route
+    EXPECT_GT(count("arrow_r_2.png</href></Icon><heading>"), 0u);
 }
 
 TEST_F(MainPanelLoadTest, OverlappingLogsAreRefusedAndUnticked) {
