@@ -2,7 +2,7 @@
 
 #include "export/CsvText.h"
 #include "export/GpxText.h"
-#include "export/PendingFile.h"
+#include "platform/OutputFile.h"
 #include "platform/TraceLog.h"
 #include "recorder/CardLayout.h"
 #include "recorder/Vocabulary.h"
@@ -30,7 +30,7 @@ std::string TitleOf(const CInfoLogFile& log) {
 // Collects the text and hands it to the file in pieces.
 class CTextSink {
 public:
-    explicit CTextSink(CPendingFile& file) : file_(file) { text_.reserve(kFlushBytes + 4096); }
+    explicit CTextSink(COutputFile& file) : file_(file) { text_.reserve(kFlushBytes + 4096); }
     std::string& Text() { return text_; }
     void FlushIfFull() {
         if (text_.size() >= kFlushBytes)
@@ -43,7 +43,7 @@ public:
     }
 
 private:
-    CPendingFile& file_;
+    COutputFile& file_;
     std::string text_;
 };
 
@@ -211,8 +211,8 @@ std::int64_t ExportStartSeconds(std::span<const CInfoLogFile> logs) {
 
 LogExportOutcome ExportLogFiles(const LogExportRequest& request, ILogExportProgress* progress) {
     LogExportOutcome outcome;
-    CPendingFile file(request.target);
-    if (!file.Ok()) {
+    COutputFile file;
+    if (!file.Open(request.target)) {
         outcome.error = file.Error();
         return outcome;
     }

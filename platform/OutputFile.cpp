@@ -58,11 +58,15 @@ bool COutputFile::Open(const std::filesystem::path& finalPath) {
             temporary_ = name;
             size_ = 0;
             failed_ = false;
+            error_ = 0;
             return true;
         }
-        if (errno != EEXIST)
+        if (errno != EEXIST) {
+            error_ = errno;
             return false;
+        }
     }
+    error_ = EEXIST;
     return false;
 }
 
@@ -70,7 +74,7 @@ bool COutputFile::Write(std::span<const std::uint8_t> bytes) {
     if (fd_ < 0 || failed_)
         return false;
     if (!WriteFully(fd_, bytes.data(), bytes.size(), -1)) {
-        failed_ = true;
+        Fail();
         return false;
     }
     size_ += bytes.size();
@@ -93,7 +97,7 @@ bool COutputFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> by
         return false;
     if (offset + bytes.size() > size_ ||
         !WriteFully(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset))) {
-        failed_ = true;
+        Fail();
         return false;
     }
     return true;
@@ -104,13 +108,16 @@ bool COutputFile::Commit() {
         return false;
     // A file replaced keeps its permission bits.
     struct stat old {};
-    bool ok = !failed_;
-    if (ok && ::stat(final_.c_str(), &old) == 0)
-        ok = ::fchmod(fd_, old.st_mode & 07777) == 0;
-    ok = ok && ::fsync(fd_) == 0;
-    ok = ::close(fd_) == 0 && ok;
+    if (!failed_ && ::stat(final_.c_str(), &old) == 0 && ::fchmod(fd_, old.st_mode & 07777) != 0)
+        Fail();
+    if (!failed_ && ::fsync(fd_) != 0)
+        Fail();
+    if (::close(fd_) != 0 && !failed_)
+        Fail();
     fd_ = -1;
-    ok = ok && std::rename(temporary_.c_str(), final_.c_str()) == 0;
+    if (!failed_ && std::rename(temporary_.c_str(), final_.c_str()) != 0)
+        Fail();
+    const bool ok = !failed_;
     if (!ok) {
         ::unlink(temporary_.c_str());
         temporary_.clear();
@@ -134,6 +141,12 @@ void COutputFile::Discard() {
         ::unlink(temporary_.c_str());
         temporary_.clear();
     }
+}
+
+void COutputFile::Fail() {
+    if (!failed_)
+        error_ = errno;
+    failed_ = true;
 }
 
 void COutputFile::Close() {

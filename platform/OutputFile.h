@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string_view>
 
 namespace trevix {
 
@@ -24,11 +25,18 @@ public:
 
     // Appends bytes at the end; false once any write has failed.
     bool Write(std::span<const std::uint8_t> bytes);
+    bool Write(std::string_view text) {
+        return Write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    }
     bool WriteZeros(std::size_t count);
     // Writes over bytes already written (headers filled in at the end).
     bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     std::uint64_t Size() const { return size_; }
     bool Failed() const { return failed_; }
+    // False once opening or any write has failed.
+    bool Ok() const { return fd_ >= 0 && !failed_; }
+    // errno of the first failure (ENOSPC for a full disk), 0 while none.
+    int Error() const { return error_; }
 
     // Flushes to the disk and renames the file to its final name (replacing an older file of
     // that name). False, and nothing left, when anything failed on the way.
@@ -39,6 +47,7 @@ public:
     const std::filesystem::path& TemporaryPath() const { return temporary_; }
 
 private:
+    void Fail();
     void Close();
 
     int fd_ = -1;
@@ -46,6 +55,7 @@ private:
     std::filesystem::path final_;
     std::uint64_t size_ = 0;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 } // namespace trevix

@@ -2,10 +2,10 @@
 
 #include "app/Lang.h"
 #include "app/ViewerConfig.h"
-#include "export/PendingFile.h"
 #include "export/ui/ColorComboEx.h"
 #include "export/ui/LogExportHost.h"
 #include "platform/FolderChecks.h"
+#include "platform/OutputFile.h"
 #include "recorder/CardLayout.h"
 
 #include <QCheckBox>
@@ -271,8 +271,8 @@ void CDlgExportMvLog::OnStartExport() {
     // is neither emptied nor removed before the new one is whole.
     bool creatable = !name.contains(QLatin1Char('/')); // a name, not a path into another folder
     if (creatable) {
-        CPendingFile probe(target);
-        creatable = probe.Ok();
+        COutputFile probe;
+        creatable = probe.Open(target);
     }
     if (!creatable) {
         ShowSaveMessage("SaveLogFileFail", "Save log file Fail.");

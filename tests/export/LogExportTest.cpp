@@ -2,7 +2,7 @@
 #include "export/CsvText.h"
 #include "export/EventMarks.h"
 #include "export/KmlText.h"
-#include "export/PendingFile.h"
+#include "platform/OutputFile.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TempDir.h"
 
@@ -273,8 +273,8 @@ TEST_F(LogExportTest, FullFolderFailsAndLeavesTheOldFileAlone) {
     } unmount{small.string()};
     const std::filesystem::path target = small / "MV.kml";
     {
-        CPendingFile old(target);
-        ASSERT_TRUE(old.Write("old") && old.Commit());
+        COutputFile old;
+        ASSERT_TRUE(old.Open(target) && old.Write("old") && old.Commit());
     }
     const std::vector<CInfoLogFile> logs =
         List(Drive("1,2024_05_16_10_00_00", kStartMs, 3600),
