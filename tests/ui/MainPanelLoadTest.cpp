@@ -357,7 +357,7 @@ TEST_F(MainPanelLoadTest, ALoadedLogListWalksItsViewsTogether) {
 // The globe-viewer button runs the export dialog on the loaded log list: the seconds the list's
 // graph marks with an event get the second arrow, and the finished file is handed to the desktop.
 // Log playback stops first.
-TEST_F(MainPanelLoadTest, GoogleEarthExportsTheLoadedLogList) {
+TEST_F(MainPanelLoadTest, GlobeViewerButtonExportsTheLoadedLogList) {
     panel_->OnPanelCommand(cmd::kKeyLoadLog);
     ClickRow(SearchList::Log, 0); // holds the card's first event
     PressLoad();
