@@ -28,6 +28,7 @@
 #include "shell/ui/PanelMemoViews.h"
 #include "shell/ui/PanelMenus.h"
 #include "shell/ui/PanelPaneLinks.h"
+#include "shell/ui/PanelJpegExport.h"
 #include "shell/ui/PanelTelemetryLinks.h"
 #include "telemetry/ui/LogViews.h"
 #include "telemetry/ui/WndGSensor.h"
@@ -136,6 +137,8 @@ CMainBackPanel::CMainBackPanel(IMainPanelHost& host, PanelServices services, QWi
                                       : QSize(CMainFrame::kWidth, CMainFrame::kHeight));
 
     PlaceChildWindows();
+    jpegExportLinks_ = std::make_unique<JpegExportLinks>(*this, host_);
+    export_.SetJpegHost(jpegExportLinks_.get());
     CreateButtons();
     CreateMuteBox();
     CreateStatusDisplays();

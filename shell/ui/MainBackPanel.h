@@ -199,6 +199,7 @@ private:
     class PaneLinks;
     class MemoViews;
     class TelemetryLinks;
+    class JpegExportLinks;
 
     // IStatusDisplays: the speed indicator is the panel's; the digits belong to their controls.
     void ShowDateTime(const SYSTEMTIME& time) override;
@@ -315,6 +316,7 @@ private:
     std::unique_ptr<CRecordingPanes> recordingPanes_;
     std::unique_ptr<FileListHost> fileListHost_;
     std::unique_ptr<TelemetryLinks> telemetryLinks_;
+    std::unique_ptr<JpegExportLinks> jpegExportLinks_;
     std::unique_ptr<CLogViews> logViews_;
     std::unique_ptr<CUserSearchMessages> fileListMessages_;
     CWndSearch* searchWindow_ = nullptr;
