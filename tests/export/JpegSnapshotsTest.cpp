@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <turbojpeg.h>
 
 #include <cmath>
 #include <fstream>
@@ -22,6 +23,30 @@
 using namespace trevix;
 
 namespace {
+
+// A saved file read back as any picture viewer reads it: our decoder takes a tall picture for
+// two stacked fields, as the recorder writes them, and weaves them.
+struct PlainPicture {
+    std::vector<std::uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+};
+PlainPicture DecodePlain(std::span<const std::uint8_t> file) {
+    PlainPicture picture;
+    tjhandle handle = tjInitDecompress();
+    int subsampling = 0;
+    int colourspace = 0;
+    if (tjDecompressHeader3(handle, file.data(), static_cast<unsigned long>(file.size()),
+                            &picture.width, &picture.height, &subsampling, &colourspace) == 0) {
+        picture.pixels.resize(static_cast<std::size_t>(picture.width * picture.height * 3));
+        if (tjDecompress2(handle, file.data(), static_cast<unsigned long>(file.size()),
+                          picture.pixels.data(), picture.width, picture.width * 3, picture.height,
+                          TJPF_BGR, 0) != 0)
+            picture.pixels.clear();
+    }
+    tjDestroy(handle);
+    return picture;
+}
 
 std::vector<std::uint8_t> Bytes(const std::filesystem::path& path) {
     const std::string text = test::ReadFile(path);
@@ -109,12 +134,13 @@ TEST_F(JpegSnapshotsTest, SpanWritesKeyPicturesAtTheRateThatCarryTheFrameHeader)
         EXPECT_TRUE(std::ranges::equal(fileComment, blockComment)) << i;
         // A single-field picture is saved at full height, close to the decoded one.
         ASSERT_TRUE(reader.Decode(file, PictureOptions{}));
-        EXPECT_EQ(reader.GetPicture().width, 720);
-        EXPECT_EQ(reader.GetPicture().height, 480);
+        const PlainPicture saved = DecodePlain(file);
+        EXPECT_EQ(saved.width, 720);
+        EXPECT_EQ(saved.height, 480);
         const DecodedFrame decoded = reference.Decode(channel_, keys[i], PictureOptions{});
         std::vector<std::uint8_t> doubled(decoded.pixels.size() * 2);
         ASSERT_TRUE(DoubleLines(decoded.width, decoded.height, decoded.pixels, doubled));
-        EXPECT_GT(Psnr(reader.GetPicture().pixels, doubled), 35.0) << i;
+        EXPECT_GT(Psnr(saved.pixels, doubled), 35.0) << i;
     }
     // Another reader takes the files as plain JPEG pictures.
     const test::CommandResult probe =
@@ -182,10 +208,13 @@ TEST_F(JpegSnapshotsTest, AFullFolderFailsTheSaveAndLeavesNoFileBehind) {
         std::filesystem::path at;
         ~Unmount() { ::umount(at.c_str()); }
     } unmount{out_};
-    // All but a few kilobytes taken: the first picture cannot be written whole.
+    // Filled up: the first picture cannot be written whole.
     {
         std::ofstream filler(out_ / "filler", std::ios::binary);
-        filler << std::string(1024 * 1024 - 24 * 1024, 'x');
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+               filler.flush()) {
+        }
     }
     CJpegPictureWriter writer({});
     const JpegSaveOutcome outcome = ConvertSpan(channel_, WholeSpan(1), out_, writer, cancel_);

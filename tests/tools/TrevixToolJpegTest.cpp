@@ -64,7 +64,8 @@ TEST(TrevixToolJpeg, WritesTheShownPicturesASpanAndAMemoAndRefusesBadInput) {
     std::size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(out))
         files += entry.path().extension() == ".jpg" ? 1 : 0;
-    EXPECT_EQ(files, 16u);
+    // The pictures at 2 s are the span's pictures of that second again: replaced, not doubled.
+    EXPECT_EQ(files, 14u);
 
     EXPECT_EQ(RunJpeg(root + event + "--kind event --at +1 --from +1 --to +2" + to).status, 2);
     EXPECT_EQ(RunJpeg(root + event + "--kind event --channels 5" + to).status, 2);

@@ -23,7 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
 #include <cmath>
+#include <fstream>
 
 using namespace trevix;
 using namespace trevix::test;
@@ -95,7 +98,7 @@ protected:
         CCodecJpg reader;
         ASSERT_TRUE(reader.Decode(
             std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
-            PictureOptions{}))
+            PictureOptions{false, kDeinterlaceOff, 0}))
             << file;
         EXPECT_GT(Psnr(reader.GetPicture().pixels, Decoded(channel, at)), 35.0) << file;
     }
@@ -245,4 +248,28 @@ TEST(SaveJpegDialogTest, ChecksInTheirOrderSavesOnceAndPrintModeOnlyHandsBackThe
     EXPECT_EQ(choice.picturesPerSecond, 5);
     EXPECT_EQ(choice.fromMs, setup.fromMs);
     EXPECT_EQ(choice.toMs, setup.toMs + 999);
+}
+
+TEST_F(SaveJpegTest, AFullFolderGivesTheErrorAndLeavesNoPicture) {
+    if (::mount("tmpfs", out_.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "a tmpfs cannot be mounted here";
+    struct Unmount {
+        std::filesystem::path at;
+        ~Unmount() { ::umount(at.c_str()); }
+    } unmount{out_};
+    {
+        std::ofstream filler(out_ / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+               filler.flush()) {
+        }
+    }
+    OnSaveJpegDialog(*frame_, [&](CDlgSaveJpeg& dialog) {
+        dialog.FolderEdit()->setText(QString::fromStdString(out_.string()));
+        dialog.OnOk();
+    });
+    Click(*panel_->Button(cmd::kSaveImage));
+    EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"Save images as Jpeg", "Save Jpeg Error"}}));
+    EXPECT_EQ(JpegFilesIn(out_), std::vector<std::filesystem::path>{out_ / "filler"});
+    EXPECT_NE(config_->SaveJpgFolder(), out_.string());
 }
