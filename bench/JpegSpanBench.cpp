@@ -4,7 +4,9 @@
 // counter is the pictures written per second of one core.
 #include "export/JpegSnapshots.h"
 #include "recorder/DriveRecChannel.h"
+#include "recorder/PictureFilterChoice.h"
 #include "recorder/RecorderTime.h"
+#include "recorder/RecordingOptions.h"
 #include "tools/mkcard/CardWriter.h"
 #include "tools/mkcard/DescText.h"
 
@@ -37,6 +39,11 @@ void BM_JpegSpanOneCamera720x480(benchmark::State& state) {
     const auto records = channel.m_arrFiles[0].Records();
     const JpegSpan span{ToRecorderMs(records.front().stTime), ToRecorderMs(records.back().stTime),
                         kMaxJpegRate};
+    // The decoding of still pictures with the viewer's default settings.
+    const RecordingOptions defaults;
+    JpegSaveSettings settings;
+    settings.options.fill(
+        ChoosePictureOptions(defaults.deblock, defaults.deinterlace, 0, kPlayStopped));
     const std::filesystem::path out = root / "out";
     const std::atomic<bool> cancel{false};
     std::size_t pictures = 0;
@@ -44,7 +51,7 @@ void BM_JpegSpanOneCamera720x480(benchmark::State& state) {
         state.PauseTiming();
         std::filesystem::remove_all(out);
         std::filesystem::create_directories(out);
-        CJpegPictureWriter writer({});
+        CJpegPictureWriter writer(settings);
         state.ResumeTiming();
         const JpegSaveOutcome outcome = ConvertSpan(channel, span, out, writer, cancel);
         if (!outcome.Succeeded()) {

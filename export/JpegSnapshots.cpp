@@ -84,8 +84,9 @@ bool CJpegPictureWriter::Write(std::span<const std::uint8_t> block, const Decode
     }
     if (!encoded)
         return false;
-    // A temporary file in the folder, renamed when whole; removed on any failure.
-    return ReplaceFileAtomically(path, AsText(encoder_.EncodedData()));
+    // A temporary file in the folder, renamed when whole; removed on any failure. A span writes
+    // many pictures in a row, so they are not flushed to disk one by one.
+    return ReplaceFileAtomically(path, AsText(encoder_.EncodedData()), false);
 }
 
 JpegSave CJpegPictureWriter::Save(const CDriveRecChannel& channel, FramePosition at,

@@ -476,7 +476,8 @@ std::string CutToBuffer(std::string text, std::size_t maxChars) {
     return text;
 }
 
-bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes,
+                           bool durable) {
     std::error_code error;
     std::filesystem::path target = file;
     if (std::filesystem::is_symlink(file, error)) {
@@ -506,13 +507,15 @@ bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view b
     bool ok = WriteAll(fd.Get(), bytes);
     if (ok && replacing)
         ok = ::fchmod(fd.Get(), old.st_mode & 07777) == 0;
-    ok = ok && ::fsync(fd.Get()) == 0;
+    ok = ok && (!durable || ::fsync(fd.Get()) == 0);
     ok = fd.Close() && ok;
     ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(temporary.c_str());
         return false;
     }
+    if (!durable)
+        return true;
     // Make the rename itself durable; a failure here no longer affects the content.
     UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.Valid())
