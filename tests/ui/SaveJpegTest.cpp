@@ -5,6 +5,7 @@
 #include "catalogue/ui/ListEvent.h"
 #include "catalogue/ui/WndSearch.h"
 #include "export/ui/DlgSaveJpeg.h"
+#include "export/ui/DlgSaveMemo.h"
 #include "recorder/FrameDecoder.h"
 #include "recorder/FrameInfo.h"
 #include "recorder/PictureFilterChoice.h"
@@ -272,4 +273,24 @@ TEST_F(SaveJpegTest, AFullFolderGivesTheErrorAndLeavesNoPicture) {
     EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"Save images as Jpeg", "Save Jpeg Error"}}));
     EXPECT_EQ(JpegFilesIn(out_), std::vector<std::filesystem::path>{out_ / "filler"});
     EXPECT_NE(config_->SaveJpgFolder(), out_.string());
+}
+
+TEST(SaveMemoDialogTest, TakesOnlyAnExistingFolderAndNamesItsMode) {
+    TempDir dir;
+    CaughtMessages messages;
+    CDlgSaveMemo jpeg(true, (dir.Path() / "missing").string(), &messages, {});
+    EXPECT_EQ(jpeg.windowTitle(), "Save images as Jpeg");
+    jpeg.OnOk();
+    EXPECT_EQ(jpeg.result(), QDialog::Rejected); // still open
+    jpeg.FolderEdit()->setText(QString::fromStdString(dir.Str()));
+    jpeg.OnOk();
+    EXPECT_EQ(jpeg.result(), QDialog::Accepted);
+    EXPECT_EQ(jpeg.Folder(), dir.Str());
+
+    CDlgSaveMemo avi(false, "", &messages, {});
+    avi.OnOk();
+    EXPECT_EQ(messages.shown,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"Save images as Jpeg", "Folder does not exist, Please select folder again."},
+                  {"Save as AVI", "Folder does not exist, Please select folder again."}}));
 }
