@@ -18,21 +18,29 @@ namespace {
 
 using namespace trevix;
 
+// The recording, written once for every run of the benchmark; its path, empty on failure.
+const std::string& BenchRecording() {
+    static const std::string path = [] {
+        const std::filesystem::path root =
+            std::filesystem::temp_directory_path() / "trevix-jpeg-bench";
+        std::filesystem::remove_all(root);
+        mkcard::CardDesc desc;
+        desc.autoLogs = false;
+        if (!mkcard::ApplyDescText("event pre=30 post=30 codec=mpeg4 size=720x480 fps=30 "
+                                   "channels=1 audio=none\n",
+                                   desc)
+                 .empty())
+            return std::string();
+        const mkcard::WrittenCard card = mkcard::WriteCard(desc, root / "card");
+        return card.Ok() ? card.recordings[0].Channel(0)->data.string() : std::string();
+    }();
+    return path;
+}
+
 void BM_JpegSpanOneCamera720x480(benchmark::State& state) {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / "trevix-jpeg-bench";
-    std::filesystem::remove_all(root);
-    mkcard::CardDesc desc;
-    desc.autoLogs = false;
-    if (!mkcard::ApplyDescText("event pre=30 post=30 codec=mpeg4 size=720x480 fps=30 "
-                               "channels=1 audio=none\n",
-                               desc)
-             .empty()) {
-        state.SkipWithError("bad card description");
-        return;
-    }
-    const mkcard::WrittenCard card = mkcard::WriteCard(desc, root / "card");
     CDriveRecChannel channel(0);
-    if (!card.Ok() || !channel.AddFile(card.recordings[0].Channel(0)->data.string())) {
+    if (BenchRecording().empty() || !channel.AddFile(BenchRecording())) {
         state.SkipWithError("the card could not be written or read");
         return;
     }
@@ -64,7 +72,7 @@ void BM_JpegSpanOneCamera720x480(benchmark::State& state) {
         static_cast<double>(pictures) / static_cast<double>(state.iterations());
     state.counters["pictures_per_s"] =
         benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate);
-    std::filesystem::remove_all(root);
+    std::filesystem::remove_all(out);
 }
 BENCHMARK(BM_JpegSpanOneCamera720x480)->Unit(benchmark::kMillisecond)->UseRealTime();
 
