@@ -103,14 +103,14 @@ bool COutputFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> by
     return true;
 }
 
-bool COutputFile::Commit() {
+bool COutputFile::Commit(bool durable) {
     if (fd_ < 0)
         return false;
     // A file replaced keeps its permission bits.
     struct stat old {};
     if (!failed_ && ::stat(final_.c_str(), &old) == 0 && ::fchmod(fd_, old.st_mode & 07777) != 0)
         Fail();
-    if (!failed_ && ::fsync(fd_) != 0)
+    if (durable && !failed_ && ::fsync(fd_) != 0)
         Fail();
     if (::close(fd_) != 0 && !failed_)
         Fail();
@@ -124,6 +124,8 @@ bool COutputFile::Commit() {
         return false;
     }
     temporary_.clear();
+    if (!durable)
+        return true;
     // Makes the rename itself durable; a failure here no longer affects the content.
     const std::filesystem::path folder =
         final_.parent_path().empty() ? std::filesystem::path(".") : final_.parent_path();

@@ -39,8 +39,10 @@ public:
     int Error() const { return error_; }
 
     // Flushes to the disk and renames the file to its final name (replacing an older file of
-    // that name). False, and nothing left, when anything failed on the way.
-    bool Commit();
+    // that name). False, and nothing left, when anything failed on the way. Without durable the
+    // flushes are left out (many files written in a row): the file still appears only whole,
+    // but a power loss right after may lose it.
+    bool Commit(bool durable = true);
     // Closes and removes the temporary file.
     void Discard();
 

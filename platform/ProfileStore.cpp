@@ -422,7 +422,8 @@ std::string CutToBuffer(std::string text, std::size_t maxChars) {
     return text;
 }
 
-bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes,
+                           bool durable) {
     std::error_code error;
     std::filesystem::path target = file;
     if (std::filesystem::is_symlink(file, error)) {
@@ -436,7 +437,7 @@ bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view b
     COutputFile output;
     return output.Open(target) &&
            output.Write({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}) &&
-           output.Commit();
+           output.Commit(durable);
 }
 
 ProfileDocument ProfileStore::Load() const {

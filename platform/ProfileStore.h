@@ -78,8 +78,11 @@ std::string CutToBuffer(std::string text, std::size_t maxChars);
 
 // Writes bytes to a temporary file beside file, flushes it to disk and renames it over file, so
 // readers see either the old or the new content. Keeps the old file's permission bits. Returns
-// false (and leaves file untouched) on any failure.
-bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+// false (and leaves file untouched) on any failure. Without durable the flushes to disk are left
+// out (many files written in a row): the file still appears only whole, but a power loss right
+// after may lose it.
+bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes,
+                           bool durable = true);
 
 // One profile file on disk. Every read opens the file afresh; a missing, unreadable or
 // oversized file reads as empty. Cheap to copy.

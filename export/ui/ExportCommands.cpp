@@ -29,7 +29,7 @@ void CExportCommands::Run(int id) {
     switch (id) {
     case kSaveImage:
     case kMenuSaveJpeg:
-        SaveImages(LangText("GUI", "SaveJpeg", "Save images as Jpeg"));
+        SaveJpeg();
         break;
     case kSaveAvi:
     case kMenuSaveAvi:
@@ -72,6 +72,26 @@ bool CExportCommands::RefuseEmptyExport(const QString& caption) {
 void CExportCommands::SaveImages(const QString& caption) {
     if (!RefuseEmptyExport(caption))
         surroundings_.ShowNotAvailable(caption);
+}
+
+void CExportCommands::SetJpegHost(IJpegExportHost* host) {
+    jpeg_.reset();
+    if (host != nullptr)
+        jpeg_.emplace(*host);
+}
+
+void CExportCommands::SaveJpeg() {
+    const QString caption = LangText("GUI", "SaveJpeg", "Save images as Jpeg");
+    if (RefuseEmptyExport(caption))
+        return;
+    const int kind = surroundings_.Facts().loadedKind;
+    // A log list's preview picture is not saved by this command yet.
+    if (!jpeg_ || kind == kLoadedLog || kind == kLoadedNone)
+        surroundings_.ShowNotAvailable(caption);
+    else if (kind == kLoadedMemo)
+        jpeg_->SaveMemos();
+    else
+        jpeg_->SaveRecording();
 }
 
 void CExportCommands::PrintImages() {

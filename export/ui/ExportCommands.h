@@ -1,9 +1,12 @@
 // The export commands: save images as JPEG, save as AVI, convert the log to KML and print
-// images. Each refuses with its message when there is nothing to export; the log conversion then
-// runs its dialog, the other exports are not built yet, which the user is told.
+// images. Each refuses with its message when there is nothing to export; past the checks the log
+// conversion and Save Jpeg run their dialogs, and an export not built yet tells the user so.
 #pragma once
 
 #include "app/ui/CommandHandler.h"
+#include "export/ui/JpegExport.h"
+
+#include <optional>
 
 namespace trevix {
 
@@ -12,6 +15,10 @@ class ILogExportHost;
 class CExportCommands final : public ICommandHandler {
 public:
     explicit CExportCommands(ICommandSurroundings& surroundings) : surroundings_(surroundings) {}
+
+    // Where the JPEG export finds the recording, the memos and the dialogs' services; without
+    // one the Save Jpeg command stops after its refusals.
+    void SetJpegHost(IJpegExportHost* host);
 
     bool Handles(int commandId) const override;
     void Run(int commandId) override;
@@ -23,11 +30,13 @@ private:
     // The refusals the picture and AVI exports share; true when one was shown.
     bool RefuseEmptyExport(const QString& caption);
     void SaveImages(const QString& caption);
+    void SaveJpeg();
     void PrintImages();
     void ConvertKml();
 
     ICommandSurroundings& surroundings_;
     ILogExportHost* logExportHost_ = nullptr;
+    std::optional<CJpegExport> jpeg_;
 };
 
 } // namespace trevix

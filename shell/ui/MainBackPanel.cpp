@@ -25,6 +25,7 @@
 #include "recorder/PictureFilterChoice.h"
 #include "recorder/RecorderTime.h"
 #include "shell/ui/PanelFileListHost.h"
+#include "shell/ui/PanelJpegExport.h"
 #include "shell/ui/PanelLogExportLinks.h"
 #include "shell/ui/PanelMemoViews.h"
 #include "shell/ui/PanelMenus.h"
@@ -139,6 +140,8 @@ CMainBackPanel::CMainBackPanel(IMainPanelHost& host, PanelServices services, QWi
     PlaceChildWindows();
     logExportLinks_ = std::make_unique<LogExportLinks>(*this);
     export_.SetLogExportHost(logExportLinks_.get());
+    jpegExportLinks_ = std::make_unique<JpegExportLinks>(*this, host_);
+    export_.SetJpegHost(jpegExportLinks_.get());
     CreateButtons();
     CreateMuteBox();
     CreateStatusDisplays();

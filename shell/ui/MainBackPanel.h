@@ -200,6 +200,7 @@ private:
     class MemoViews;
     class TelemetryLinks;
     class LogExportLinks;
+    class JpegExportLinks;
 
     // IStatusDisplays: the speed indicator is the panel's; the digits belong to their controls.
     void ShowDateTime(const SYSTEMTIME& time) override;
@@ -317,6 +318,7 @@ private:
     std::unique_ptr<FileListHost> fileListHost_;
     std::unique_ptr<TelemetryLinks> telemetryLinks_;
     std::unique_ptr<LogExportLinks> logExportLinks_; // what the log export reaches
+    std::unique_ptr<JpegExportLinks> jpegExportLinks_;
     std::unique_ptr<CLogViews> logViews_;
     std::unique_ptr<CUserSearchMessages> fileListMessages_;
     CWndSearch* searchWindow_ = nullptr;

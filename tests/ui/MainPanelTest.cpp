@@ -605,7 +605,8 @@ TEST_F(MainPanelTest, MemoAndLogRefusalsOfSaveImage) {
               (std::vector<Message>{
                   {"Save images as Jpeg", "No Memo is selected"},
                   {"Save as AVI", "No Preview image"},
-                  {"Save images as Jpeg", "This function is not available in this version yet."}}));
+                  // The ticked memos come from the file-list window, which this panel lacks.
+                  {"Save images as Jpeg", "No Memo is selected"}}));
 }
 
 TEST_F(MainPanelTest, SavingStopsPlaybackBeforeItsChecks) {

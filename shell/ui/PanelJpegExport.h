@@ -1,0 +1,61 @@
+// The JPEG export's links to the main panel: the current recording, the cameras the pane
+// layout shows, the memo list's ticked rows, the still-picture decoding and the hidden-picture
+// image of the panes, and the panel's message boxes and folder browser.
+#pragma once
+
+#include "catalogue/ui/WndSearch.h"
+#include "export/ui/JpegExportHost.h"
+#include "platform/MountTable.h"
+#include "playback/ui/WndPanePanel.h"
+#include "shell/ui/MainBackPanel.h"
+
+namespace trevix {
+
+class CMainBackPanel::JpegExportLinks final : public IJpegExportHost {
+public:
+    JpegExportLinks(CMainBackPanel& panel, IMainPanelHost& host) : panel_(panel), host_(host) {}
+
+    const CDriveRecInfo* CurrentRecording() const override { return panel_.loadedSet_.Current(); }
+    unsigned ShownCameras() const override {
+        const CWndPanePanel* panes = panel_.paneWindow_;
+        if (panes == nullptr)
+            return 0;
+        switch (panes->Layout()) {
+        case PaneLayout::Quad:
+            return kAllCameras;
+        case PaneLayout::Single:
+        case PaneLayout::Thumbnail:
+            return 1u << std::clamp(panes->Channel(), 0, 3);
+        case PaneLayout::Log:
+            break;
+        }
+        return 0;
+    }
+    std::vector<std::string> TickedMemos() const override {
+        return panel_.searchWindow_ != nullptr ? panel_.searchWindow_->TickedPaths(SearchList::Memo)
+                                               : std::vector<std::string>{};
+    }
+    JpegSaveSettings StillSettings() const override {
+        JpegSaveSettings settings;
+        for (int channel = 0; channel < 4; ++channel)
+            settings.options[static_cast<std::size_t>(channel)] =
+                panel_.StillPictureOptions(channel);
+        if (panel_.paneWindow_ != nullptr)
+            settings.hiddenPicture = panel_.paneWindow_->HiddenPictureImage();
+        return settings;
+    }
+    ViewerConfig& Config() override { return host_.Config(); }
+    IUserMessages& Messages() override { return panel_.messages_; }
+    const IMountTable* Mounts() const override { return &mounts_; }
+    std::optional<QString> ChooseFolder(const QString& title, const QString& start) override {
+        return panel_.folders_.ChooseFolder(&panel_, title, start);
+    }
+    QWidget* DialogParent() override { return &panel_; }
+
+private:
+    CMainBackPanel& panel_;
+    IMainPanelHost& host_;
+    SystemMountTable mounts_;
+};
+
+} // namespace trevix
