@@ -92,19 +92,26 @@ bool CJpegPictureWriter::Write(std::span<const std::uint8_t> block, const Decode
 JpegSave CJpegPictureWriter::Save(const CDriveRecChannel& channel, FramePosition at,
                                   const std::filesystem::path& folder,
                                   std::filesystem::path* path) {
-    const FRAMEINFOVIDEO* record = RecordAt(channel, at);
-    if (record == nullptr || channel.m_nChannel < 0 || channel.m_nChannel > 3)
+    return Save(channel.m_arrFiles, channel.m_nChannel, at, folder, path);
+}
+
+JpegSave CJpegPictureWriter::Save(std::span<const CInfoVdxFile> files, int channel,
+                                  FramePosition at, const std::filesystem::path& folder,
+                                  std::filesystem::path* path) {
+    const FRAMEINFOVIDEO* record = RecordAt(files, at);
+    if (record == nullptr || channel < 0 || channel > 3)
         return JpegSave::Unreadable;
-    const PictureOptions& options = settings_.options[static_cast<std::size_t>(channel.m_nChannel)];
-    DecodedFrame picture = decoder_.Decode(channel, at, options);
-    const std::vector<std::uint8_t> block = channel.ReadFrameAt(at.file, at.frame);
+    const PictureOptions& options = settings_.options[static_cast<std::size_t>(channel)];
+    DecodedFrame picture = decoder_.Decode(files, at, options);
+    const std::vector<std::uint8_t> block =
+        ReadFrameBlock(files[static_cast<std::size_t>(at.file)], at.frame);
     if (picture.Empty() || block.empty())
         return JpegSave::Unreadable;
     if ((record->byFlags & kFlagHiddenPicture) != 0) {
         hidden_ = HiddenPicturePixels(settings_.hiddenPicture, picture.width, picture.height);
         picture.pixels = hidden_;
     }
-    const std::filesystem::path target = StillImagePath(folder, record->stTime, channel.m_nChannel);
+    const std::filesystem::path target = StillImagePath(folder, record->stTime, channel);
     if (!Write(block, picture, target)) {
         TRACE("Fail to save %s", target.string().c_str());
         return JpegSave::WriteFailed;

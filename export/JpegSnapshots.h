@@ -66,6 +66,13 @@ std::vector<std::uint8_t> HiddenPicturePixels(const QImage& image, int width, in
 std::filesystem::path MemoPicturePath(const std::filesystem::path& folder,
                                       std::string_view memoTitle, int channel);
 
+// The picture a log list's preview shows: its files, its place and its camera.
+struct PreviewPicture {
+    std::span<const CInfoVdxFile> files;
+    FramePosition at;
+    int channel = 0;
+};
+
 // What happened to one picture.
 enum class JpegSave {
     Written,
@@ -81,6 +88,9 @@ public:
     // Writes the picture at `at` of channel into folder under its still-picture name; path is
     // the file written.
     JpegSave Save(const CDriveRecChannel& channel, FramePosition at,
+                  const std::filesystem::path& folder, std::filesystem::path* path = nullptr);
+    // The same for files of camera channel that are not a recording's (a log's preview).
+    JpegSave Save(std::span<const CInfoVdxFile> files, int channel, FramePosition at,
                   const std::filesystem::path& folder, std::filesystem::path* path = nullptr);
 
     // Encodes picture with the segments of block (a picture block or a JPEG file) and writes it

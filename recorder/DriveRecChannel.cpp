@@ -282,7 +282,10 @@ std::span<const std::uint8_t> CDriveRecChannel::ReadFrameData(std::uint32_t offs
 std::vector<std::uint8_t> CDriveRecChannel::ReadFrameAt(int fileIndex, int frameIndex) const {
     if (fileIndex < 0 || fileIndex >= static_cast<int>(m_arrFiles.size()))
         return {};
-    const CInfoVdxFile& file = m_arrFiles[static_cast<std::size_t>(fileIndex)];
+    return ReadFrameBlock(m_arrFiles[static_cast<std::size_t>(fileIndex)], frameIndex);
+}
+
+std::vector<std::uint8_t> ReadFrameBlock(const CInfoVdxFile& file, int frameIndex) {
     const FRAMEINFOVIDEO* frame = file.GetFrameInfo(frameIndex);
     if (frame == nullptr || frame->dwSize == 0)
         return {};

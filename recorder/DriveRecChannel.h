@@ -57,6 +57,9 @@ std::vector<std::string> FilesInTimeRange(const std::string& folder, std::string
 
 inline constexpr int kInitialFrameBufferSize = 500000;
 
+// The block of a file's picture, read through a file of its own; empty when it cannot be read.
+std::vector<std::uint8_t> ReadFrameBlock(const CInfoVdxFile& file, int frameIndex);
+
 class CDriveRecChannel {
 public:
     CDriveRecChannel() = default;

@@ -85,9 +85,10 @@ void CExportCommands::SaveJpeg() {
     if (RefuseEmptyExport(caption))
         return;
     const int kind = surroundings_.Facts().loadedKind;
-    // A log list's preview picture is not saved by this command yet.
-    if (!jpeg_ || kind == kLoadedLog || kind == kLoadedNone)
+    if (!jpeg_ || kind == kLoadedNone)
         surroundings_.ShowNotAvailable(caption);
+    else if (kind == kLoadedLog)
+        jpeg_->SaveLogPreview();
     else if (kind == kLoadedMemo)
         jpeg_->SaveMemos();
     else

@@ -80,6 +80,54 @@ JpegSaveOutcome CJpegExport::Save(const CDriveRecInfo& recording, const SaveJpeg
     return all;
 }
 
+// The folder of the memo and preview pictures, with its checks; nothing when cancelled.
+std::optional<std::filesystem::path> CJpegExport::ChoosePictureFolder() {
+    CDlgSaveMemo folderDialog(
+        true, host_.Config().SaveJpgFolder(), &host_.Messages(),
+        [this](const QString& title, const QString& start) {
+            return host_.ChooseFolder(title, start);
+        },
+        host_.Mounts(), host_.DialogParent());
+    if (folderDialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return std::filesystem::path(folderDialog.Folder());
+}
+
+void CJpegExport::ShowResult(const JpegSaveOutcome& outcome, const std::filesystem::path& folder) {
+    const QString caption = LangText("GUI", "SaveJpeg", "Save images as Jpeg");
+    if (outcome.Succeeded() && !outcome.files.empty()) {
+        host_.Config().SetSaveJpgFolder(folder.string());
+        host_.Messages().ShowMessage(host_.DialogParent(), caption,
+                                     LangText("Message", "SaveJpegOK", "Save Jpeg OK"));
+    } else {
+        host_.Messages().ShowMessage(host_.DialogParent(), caption,
+                                     LangText("Message", "SaveJpegError", "Save Jpeg Error"));
+    }
+}
+
+void CJpegExport::SaveLogPreview() {
+    const std::optional<PreviewPicture> picture = host_.ShownPreviewPicture();
+    if (!picture) {
+        host_.Messages().ShowMessage(host_.DialogParent(),
+                                     LangText("GUI", "SaveJpeg", "Save images as Jpeg"),
+                                     LangText("Message", "NoPreviewImg", "No Preview image"));
+        return;
+    }
+    const std::optional<std::filesystem::path> folder = ChoosePictureFolder();
+    if (!folder)
+        return;
+    CJpegPictureWriter writer(host_.StillSettings());
+    JpegSaveOutcome outcome;
+    std::filesystem::path written;
+    const JpegSave saved =
+        writer.Save(picture->files, picture->channel, picture->at, *folder, &written);
+    if (saved == JpegSave::Written)
+        outcome.files.push_back(written);
+    else
+        outcome.failed = true;
+    ShowResult(outcome, *folder);
+}
+
 void CJpegExport::SaveMemos() {
     const QString caption = LangText("GUI", "SaveJpeg", "Save images as Jpeg");
     const std::vector<std::string> memos = host_.TickedMemos();
@@ -96,15 +144,10 @@ void CJpegExport::SaveMemos() {
     if (cameras.exec() != QDialog::Accepted)
         return;
     const unsigned mask = cameras.Choice().cameraMask;
-    CDlgSaveMemo folderDialog(
-        true, host_.Config().SaveJpgFolder(), &host_.Messages(),
-        [this](const QString& title, const QString& start) {
-            return host_.ChooseFolder(title, start);
-        },
-        host_.Mounts(), host_.DialogParent());
-    if (folderDialog.exec() != QDialog::Accepted)
+    const std::optional<std::filesystem::path> chosen = ChoosePictureFolder();
+    if (!chosen)
         return;
-    const std::filesystem::path folder(folderDialog.Folder());
+    const std::filesystem::path& folder = *chosen;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CJpegPictureWriter writer(host_.StillSettings());
@@ -118,14 +161,7 @@ void CJpegExport::SaveMemos() {
         }
     }
     QApplication::restoreOverrideCursor();
-    if (all.Succeeded() && !all.files.empty()) {
-        host_.Config().SetSaveJpgFolder(folderDialog.Folder());
-        host_.Messages().ShowMessage(host_.DialogParent(), caption,
-                                     LangText("Message", "SaveJpegOK", "Save Jpeg OK"));
-    } else {
-        host_.Messages().ShowMessage(host_.DialogParent(), caption,
-                                     LangText("Message", "SaveJpegError", "Save Jpeg Error"));
-    }
+    ShowResult(all, folder);
 }
 
 } // namespace trevix

@@ -18,8 +18,13 @@ public:
     void SaveRecording();
     // The pictures of the ticked memos (Memo list).
     void SaveMemos();
+    // The preview picture the log layout shows (Log list).
+    void SaveLogPreview();
 
 private:
+    std::optional<std::filesystem::path> ChoosePictureFolder();
+    // "Save Jpeg OK" (and the folder kept) when files were written whole, else "Save Jpeg Error".
+    void ShowResult(const JpegSaveOutcome& outcome, const std::filesystem::path& folder);
     JpegSaveOutcome Save(const CDriveRecInfo& recording, const SaveJpegChoice& choice);
 
     IJpegExportHost& host_;

@@ -27,6 +27,8 @@ public:
     virtual const CDriveRecInfo* CurrentRecording() const = 0;
     // The cameras whose panes the layout shows (mask bit 0 Front ... bit 3 Side).
     virtual unsigned ShownCameras() const = 0;
+    // The picture the log layout's preview pane shows; none without one.
+    virtual std::optional<PreviewPicture> ShownPreviewPicture() const = 0;
     // The memo audio paths of the memo list's ticked rows, in list order.
     virtual std::vector<std::string> TickedMemos() const = 0;
     // The decoding of each channel's still pictures and the hidden-picture image.

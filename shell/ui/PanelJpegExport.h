@@ -1,11 +1,13 @@
 // The JPEG export's links to the main panel: the current recording, the cameras the pane
-// layout shows, the memo list's ticked rows, the still-picture decoding and the hidden-picture
-// image of the panes, and the panel's message boxes and folder browser.
+// layout shows, the log layout's preview picture, the memo list's ticked rows, the still-picture
+// decoding and the hidden-picture image of the panes, and the panel's message boxes and folder
+// browser.
 #pragma once
 
 #include "catalogue/ui/WndSearch.h"
 #include "export/ui/JpegExportHost.h"
 #include "platform/MountTable.h"
+#include "playback/MgrPlayControl.h"
 #include "playback/ui/WndPanePanel.h"
 #include "shell/ui/MainBackPanel.h"
 
@@ -16,6 +18,21 @@ public:
     JpegExportLinks(CMainBackPanel& panel, IMainPanelHost& host) : panel_(panel), host_(host) {}
 
     const CDriveRecInfo* CurrentRecording() const override { return panel_.loadedSet_.Current(); }
+    // The key picture of the preview camera at the log sample shown, as the preview pane finds
+    // it.
+    std::optional<PreviewPicture> ShownPreviewPicture() const override {
+        const CWndPanePanel* panes = panel_.paneWindow_;
+        CMgrPlayControl* play = host_.PlayControl();
+        if (panes == nullptr || play == nullptr || host_.LoadedKind() != kLoadedLog)
+            return std::nullopt;
+        const int channel = panes->LogPreviewChannel();
+        const CLogPreviewInfo* preview = panel_.loadedSet_.Preview().Channel(channel);
+        const std::optional<FramePosition> at =
+            preview != nullptr ? preview->KeyPictureAt(play->ShownTimeMs()) : std::nullopt;
+        if (!at)
+            return std::nullopt;
+        return PreviewPicture{preview->m_arrFiles, *at, channel};
+    }
     unsigned ShownCameras() const override {
         const CWndPanePanel* panes = panel_.paneWindow_;
         if (panes == nullptr)

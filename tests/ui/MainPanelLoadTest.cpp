@@ -8,6 +8,7 @@
 #include "catalogue/ui/ListEvent.h"
 #include "catalogue/ui/WndSearch.h"
 #include "export/ui/DlgExportMvLog.h"
+#include "export/ui/DlgSaveMemo.h"
 #include "playback/ui/PaneVideo.h"
 #include "playback/ui/WndPanePanel.h"
 #include "recorder/PlayState.h"
@@ -395,6 +396,32 @@ TEST_F(MainPanelLoadTest, GlobeViewerButtonExportsTheLoadedLogList) {
     };
     EXPECT_EQ(count("<Placemark>"), 60u + 1u); // a placemark a second and the route
     EXPECT_GT(count("arrow_r_2.png</href></Icon><heading>"), 0u);
+}
+
+// Save Jpeg on a log list writes the preview picture the log layout shows.
+TEST_F(MainPanelLoadTest, SaveJpegOnALogListSavesThePreviewPicture) {
+    panel_->OnPanelCommand(cmd::kKeyLoadLog);
+    ClickRow(SearchList::Log, 0); // holds the card's first event
+    PressLoad();
+    ASSERT_EQ(LoadedKind(), kLoadedLog);
+    panel_->OnPanelCommand(cmd::kNextFrame);
+    ASSERT_TRUE(panel_->PaneWindow()->Pane(0).HasPicture());
+    const TempDir out;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CDlgSaveMemo*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->FolderEdit()->setText(QString::fromStdString(out.Str()));
+        dialog->OnOk();
+    });
+    panel_->OnPanelCommand(cmd::kSaveImage);
+
+    EXPECT_EQ(Messages().back().second, "Save Jpeg OK");
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(out.Path()))
+        files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].extension(), ".jpg");
+    EXPECT_GT(std::filesystem::file_size(files[0]), 1000u);
 }
 
 TEST_F(MainPanelLoadTest, OverlappingLogsAreRefusedAndUnticked) {
