@@ -43,6 +43,7 @@ public:
     // Null while the frame is still making its panel.
     CMgrDBSearch* Search() override { return frame_.SearchIfMade(); }
     CMgrPlayControl* PlayControl() override { return frame_.PlayControlIfMade(); }
+    CMgrMapSync* MapSync() override { return frame_.MapSyncIfMade(); }
     CVolumeOutMaster* Volume() override { return frame_.Volume(); }
     ICardCheckHost* CardChecks() override { return &cardChecks_; }
     bool IsRemovableCard(const std::string& root) override {

@@ -169,6 +169,7 @@ CMainBackPanel::~CMainBackPanel() {
 void CMainBackPanel::PlaceChildWindows() {
     CreatePanePanel();
     mapWindow_ = PlacePlainChild(kSkinGpsMap, "GpsMap");
+    CreateMapWindow();
     CreateFileListWindow();
     CreateTelemetryViews();
     skin_.GetRect(kSkinSpeedIndicator, speedRect_);
@@ -952,8 +953,9 @@ PlayControlViews CMainBackPanel::PlayViews() {
     return views;
 }
 
-void CMainBackPanel::AttachMap(CMgrMapSync& manager) {
-    if (mapWindow_ == nullptr)
+void CMainBackPanel::CreateMapWindow() {
+    CMgrMapSync* manager = host_.MapSync();
+    if (mapWindow_ == nullptr || manager == nullptr)
         return;
     ViewerConfig& config = host_.Config();
     MapWindowLinks links;
@@ -964,7 +966,7 @@ void CMainBackPanel::AttachMap(CMgrMapSync& manager) {
     };
     links.scriptsRestricted = [this] { return host_.Config().IsScriptingRestricted(); };
     links.messages = &messages_;
-    map_.Attach(manager, *mapWindow_, std::move(links), config.MapType(), config.MapTiles());
+    map_.Attach(*manager, *mapWindow_, std::move(links), config.MapType(), config.MapTiles());
 }
 
 IPaneView* CMainBackPanel::PaneView() {

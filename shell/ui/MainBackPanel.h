@@ -69,6 +69,8 @@ public:
     virtual void PostCloseRequest() = 0;
     // The play control and the volume; null until the frame has made them.
     virtual CMgrPlayControl* PlayControl() = 0;
+    // The map manager, made before the panel; null in panels without a map.
+    virtual CMgrMapSync* MapSync() { return nullptr; }
     virtual CVolumeOutMaster* Volume() = 0;
     // The crashed-file check offered before a removable card is scanned; null: none.
     virtual ICardCheckHost* CardChecks() = 0;
@@ -133,7 +135,6 @@ public:
     PlayControlViews PlayViews() override;
     IPaneView* PaneView() override;
     std::span<const CInfoLogFile> LogFiles() const override { return loadedSet_.LogFiles(); }
-    void AttachMap(CMgrMapSync& manager) override;
     void DetachMap() override { map_.Detach(); }
     void ClearViews() override;
     void SetTimeRange(std::int64_t start, std::int64_t end, std::int64_t current) override;
@@ -238,6 +239,7 @@ private:
     QWidget* PlacePlainChild(int skinItem, const char* objectName);
     void CreateFileListWindow();
     void CreatePanePanel();
+    void CreateMapWindow();
     void CreateTelemetryViews();
     void CreateStatusDisplays();
     void CreateSlideBars();

@@ -224,6 +224,9 @@ CMainFrame::~CMainFrame() {
 bool CMainFrame::Create() {
     PlaceCentred();
 
+    // The map manager comes first: the panel makes the map window with its other windows.
+    mapLinks_ = std::make_unique<MapLinks>(*this);
+    mapSync_ = std::make_unique<CMgrMapSync>(*mapLinks_);
     panel_ = setup_.makePanel ? setup_.makePanel(*this) : std::make_unique<PlainPanel>(this);
     if (!panel_)
         return false;
@@ -254,8 +257,6 @@ bool CMainFrame::Create() {
         std::make_unique<CMgrDBSearch>(searchView != nullptr ? *searchView : TheNullSearchView(),
                                        loadingView != nullptr ? *loadingView : TheNullLoadingView(),
                                        static_cast<IViewerHost&>(*this), panel_->Loaded());
-    mapLinks_ = std::make_unique<MapLinks>(*this);
-    mapSync_ = std::make_unique<CMgrMapSync>(*mapLinks_);
     PlayControlViews playViews = panel_->PlayViews();
     playViews.map = mapSync_.get();
     playControl_ = std::make_unique<CMgrPlayControl>(
@@ -264,8 +265,6 @@ bool CMainFrame::Create() {
     playControl_->SetVendor(setup_.vendor);
     panel_->Recordings().SetViews(RecordingViews{playControl_.get(), panel_->PaneView(),
                                                  static_cast<IRecordingNotices*>(this)});
-    panel_->AttachMap(*mapSync_);
-
     OpenVolume();
 
     mounts_ = setup_.mounts ? setup_.mounts : std::make_shared<SystemMountTable>();

@@ -120,9 +120,7 @@ public:
     virtual IPaneView* PaneView() { return nullptr; }
     // The loaded log files; none where the panel holds none.
     virtual std::span<const CInfoLogFile> LogFiles() const { return {}; }
-    // The map window shows the map manager's page from AttachMap on; DetachMap (before the
-    // manager goes) takes it away again.
-    virtual void AttachMap(CMgrMapSync&) {}
+    // Takes the map window away (before the map manager goes).
     virtual void DetachMap() {}
 };
 
@@ -174,6 +172,7 @@ public:
     // The same, null while the frame is still making its panel.
     CMgrDBSearch* SearchIfMade() { return search_.get(); }
     CMgrPlayControl* PlayControlIfMade() { return playControl_.get(); }
+    CMgrMapSync* MapSyncIfMade() { return mapSync_.get(); }
     CLoadedRecordings& Recordings() { return panel_->Recordings(); }
 
     // Local time minus UTC at construction, in seconds.

@@ -7,6 +7,7 @@
 #include "recorder/DriveRecChannel.h"
 #include "recorder/FrameInfo.h"
 #include "recorder/RecorderTime.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TempDir.h"
 #include "tools/mkcard/CardWriter.h"
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <turbojpeg.h>
 
 #include <cmath>
@@ -202,20 +202,11 @@ TEST_F(JpegSnapshotsTest, CancelStopsBeforeTheNextPictureAndLeavesOnlyWholeFiles
 
 TEST_F(JpegSnapshotsTest, AFullFolderFailsTheSaveAndLeavesNoFileBehind) {
     Write("size=720x480");
-    if (::mount("tmpfs", out_.c_str(), "tmpfs", 0, "size=1m") != 0)
+    const test::SmallDisk disk(out_);
+    if (!disk.Mounted())
         GTEST_SKIP() << "a tmpfs cannot be mounted here";
-    struct Unmount {
-        std::filesystem::path at;
-        ~Unmount() { ::umount(at.c_str()); }
-    } unmount{out_};
     // Filled up: the first picture cannot be written whole.
-    {
-        std::ofstream filler(out_ / "filler", std::ios::binary);
-        const std::string block(4096, 'x');
-        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
-               filler.flush()) {
-        }
-    }
+    disk.Fill();
     CJpegPictureWriter writer({});
     const JpegSaveOutcome outcome = ConvertSpan(channel_, WholeSpan(1), out_, writer, cancel_);
     EXPECT_TRUE(outcome.failed);

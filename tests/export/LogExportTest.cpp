@@ -3,7 +3,7 @@
 #include "export/EventMarks.h"
 #include "export/KmlText.h"
 #include "platform/OutputFile.h"
-#include "tests/support/ShellCommand.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -263,14 +263,9 @@ TEST_F(LogExportTest, CancelBeforeTheSecondOfThreeFilesLeavesNoFile) {
 TEST_F(LogExportTest, FullFolderFailsAndLeavesTheOldFileAlone) {
     test::TempDir dir;
     const std::filesystem::path small = dir.Path() / "small";
-    std::filesystem::create_directory(small);
-    if (test::RunCommand("mount -t tmpfs -o size=1m tmpfs '" + small.string() + "' 2>/dev/null")
-            .status != 0)
+    const test::SmallDisk disk(small);
+    if (!disk.Mounted())
         GTEST_SKIP() << "mounting a tmpfs is not possible here";
-    struct Unmount {
-        std::string path;
-        ~Unmount() { test::RunCommand("umount '" + path + "'"); }
-    } unmount{small.string()};
     const std::filesystem::path target = small / "MV.kml";
     {
         COutputFile old;

@@ -2,7 +2,7 @@
 // replaces an older file then; a file given up, or one that fills the disk, leaves nothing.
 #include "platform/OutputFile.h"
 
-#include "tests/support/ShellCommand.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -46,10 +46,8 @@ TEST(OutputFile, FinalNameOnlyWhenWhole) {
 TEST(OutputFile, FullDiskLeavesNothing) {
     test::TempDir dir;
     const auto mount = dir.Path() / "small";
-    std::filesystem::create_directory(mount);
-    if (test::RunCommand("mount -t tmpfs -o size=64k tmpfs '" + mount.string() +
-                         "' 2>/dev/null && echo ok")
-            .output != "ok\n")
+    const test::SmallDisk disk(mount, "64k");
+    if (!disk.Mounted())
         GTEST_SKIP() << "cannot mount a small tmpfs here";
     COutputFile file;
     ASSERT_TRUE(file.Open(mount / "big.bin"));
@@ -60,7 +58,6 @@ TEST(OutputFile, FullDiskLeavesNothing) {
     EXPECT_TRUE(failed);
     EXPECT_FALSE(file.Commit());
     EXPECT_TRUE(std::filesystem::is_empty(mount));
-    test::RunCommand("umount '" + mount.string() + "'");
 }
 
 } // namespace

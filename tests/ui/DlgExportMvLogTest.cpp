@@ -4,7 +4,7 @@
 #include "export/ui/ColorComboEx.h"
 #include "export/ui/LogExportHost.h"
 #include "platform/MountTable.h"
-#include "tests/support/ShellCommand.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/ScreenGrab.h"
 
@@ -211,14 +211,9 @@ TEST_F(DlgExportMvLogTest, ExportsOpensTheFileAndStoresTheSettings) {
 
 TEST_F(DlgExportMvLogTest, FullFolderGivesTheFailureAndNoFile) {
     const std::filesystem::path small = dir_.Path() / "small";
-    std::filesystem::create_directory(small);
-    if (test::RunCommand("mount -t tmpfs -o size=1m tmpfs '" + small.string() + "' 2>/dev/null")
-            .status != 0)
+    const test::SmallDisk disk(small);
+    if (!disk.Mounted())
         GTEST_SKIP() << "mounting a tmpfs is not possible here";
-    struct Unmount {
-        std::string path;
-        ~Unmount() { test::RunCommand("umount '" + path + "'"); }
-    } unmount{small.string()};
     host_->logs_.clear();
     host_->logs_.push_back(Drive("0000000001,2024_05_16_10_00_00", kStartMs, 3600));
     host_->logs_.push_back(Drive("0000000002,2024_05_16_11_00_00", kStartMs + 3600000, 3600));

@@ -86,12 +86,13 @@ protected:
     // The frame's area of the screen once the screen shows what the frame paints now.
     QImage Shot(const std::string& name) {
         QApplication::processEvents();
-        const QImage painted = frame_->grab().toImage();
+        const QImage painted =
+            WithoutWidget(frame_->grab().toImage(), *frame_, panel_->MapWindow());
         const QPoint centre(CMainFrame::kWidth / 2, CMainFrame::kHeight / 2);
         return ShotWhenShown(
             *frame_,
             [&](const QImage& shot) {
-                return DifferentPixels(shot, painted,
+                return DifferentPixels(WithoutWidget(shot, *frame_, panel_->MapWindow()), painted,
                                        QRect(QPoint(8, 8), centre * 2 - QPoint(16, 16))) == 0;
             },
             name);

@@ -96,13 +96,18 @@ protected:
     // other processes may share the display, so the frame is raised above them meanwhile.
     QImage Shot(const std::string& name) {
         QApplication::processEvents();
-        const QImage painted = frame_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto withoutMap = [this](const QImage& image) {
+            return WithoutWidget(image, *frame_, panel_->MapWindow());
+        };
+        const QImage painted =
+            withoutMap(frame_->grab().toImage().convertToFormat(QImage::Format_RGB32));
         return ShotWhenShown(
             *frame_,
             [&](const QImage& shot) {
                 // The rounded corners lie outside the window's shape.
                 const QRect inner = shot.rect().adjusted(8, 8, -8, -8);
-                return Panes().IsAccelerated() || shot.copy(inner) == painted.copy(inner);
+                return Panes().IsAccelerated() ||
+                       withoutMap(shot).copy(inner) == painted.copy(inner);
             },
             name);
     }

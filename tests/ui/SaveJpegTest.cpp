@@ -11,6 +11,7 @@
 #include "recorder/PictureFilterChoice.h"
 #include "recorder/RecorderTime.h"
 #include "recorder/RecordingOptions.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/ui/MainPanelInFrame.h"
 #include "tests/ui/ScreenGrab.h"
 
@@ -23,8 +24,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <sys/mount.h>
 
 #include <cmath>
 #include <fstream>
@@ -252,19 +251,10 @@ TEST(SaveJpegDialogTest, ChecksInTheirOrderSavesOnceAndPrintModeOnlyHandsBackThe
 }
 
 TEST_F(SaveJpegTest, AFullFolderGivesTheErrorAndLeavesNoPicture) {
-    if (::mount("tmpfs", out_.c_str(), "tmpfs", 0, "size=1m") != 0)
+    const test::SmallDisk disk(out_);
+    if (!disk.Mounted())
         GTEST_SKIP() << "a tmpfs cannot be mounted here";
-    struct Unmount {
-        std::filesystem::path at;
-        ~Unmount() { ::umount(at.c_str()); }
-    } unmount{out_};
-    {
-        std::ofstream filler(out_ / "filler", std::ios::binary);
-        const std::string block(4096, 'x');
-        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
-               filler.flush()) {
-        }
-    }
+    disk.Fill();
     OnSaveJpegDialog(*frame_, [&](CDlgSaveJpeg& dialog) {
         dialog.FolderEdit()->setText(QString::fromStdString(out_.string()));
         dialog.OnOk();

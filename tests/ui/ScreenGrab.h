@@ -5,6 +5,7 @@
 #include "tests/ui/WndSearchTestSupport.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -32,6 +33,15 @@ inline QImage ScreenArea(const QWidget& window, const QRect& global) {
     return screen->grabWindow(0, at.x(), at.y(), global.width(), global.height())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
+}
+
+// image with the area of widget (in window coordinates) filled black: a part drawn by other means
+// than the window's own painting (the map's web view) is left out of a comparison.
+inline QImage WithoutWidget(QImage image, const QWidget& window, const QWidget* widget) {
+    if (widget != nullptr)
+        QPainter(&image).fillRect(QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size()),
+                                  Qt::black);
+    return image;
 }
 
 // The window's area of the screen once shows() accepts it, saved as name in the screenshot

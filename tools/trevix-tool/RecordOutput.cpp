@@ -7,6 +7,7 @@
 #include "recorder/CardLayout.h"
 #include "tools/trevix-tool/Command.h"
 
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,24 @@ std::vector<std::string> NormalListOfChannel(const std::string& root, const std:
         if (EqualsNoCase(listed, path))
             listed = path;
     return paths;
+}
+
+std::optional<std::int64_t> ParseTimeOption(const std::string& text, std::int64_t startMs) {
+    if (text.empty())
+        return std::nullopt;
+    if (text[0] == '+') {
+        char* end = nullptr;
+        const double seconds = std::strtod(text.c_str() + 1, &end);
+        if (end == text.c_str() + 1 || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
+            seconds > 1e9)
+            return std::nullopt;
+        return startMs + static_cast<std::int64_t>(seconds * 1000.0);
+    }
+    std::int64_t ms = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return ms;
 }
 
 double Shortest(float value) {

@@ -4,6 +4,8 @@
 #include "recorder/DriveRecInfo.h"
 #include "recorder/RecorderTime.h"
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +25,10 @@ std::vector<std::string> NormalListOfChannel(const std::string& root, const std:
 // viewer's loader does, and waits for it; true when it loaded.
 bool LoadRecordingNow(CDriveRecInfo& recording, const std::string& path, bool event,
                       const std::vector<std::string>& normalList);
+
+// Recorder milliseconds of a TIME option: recorder milliseconds, or +SECONDS after startMs;
+// nothing when it is not a number as a whole.
+std::optional<std::int64_t> ParseTimeOption(const std::string& text, std::int64_t startMs);
 
 // The float as its shortest decimal form, so 0.001f prints as 0.001.
 double Shortest(float value);

@@ -29,25 +29,6 @@ constexpr const char* kUsage =
     "  TIME is recorder milliseconds or +SECONDS after the first sample; several PATHs only for "
     "log\n";
 
-// Recorder milliseconds of TIME, or nothing when it is not a number as a whole.
-std::optional<std::int64_t> ParseTime(const std::string& text, std::int64_t firstMs) {
-    if (text.empty())
-        return std::nullopt;
-    if (text[0] == '+') {
-        char* end = nullptr;
-        const double seconds = std::strtod(text.c_str() + 1, &end);
-        if (end == text.c_str() + 1 || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
-            seconds > 1e9)
-            return std::nullopt;
-        return firstMs + static_cast<std::int64_t>(seconds * 1000.0);
-    }
-    std::int64_t ms = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return ms;
-}
-
 struct GraphSamples {
     std::vector<GSensorSample> samples;
     int drawnChannel = -1;
@@ -95,7 +76,7 @@ int RunGSensor(std::span<const std::string> args) {
     const std::int64_t firstMs = samples.empty() ? 0 : samples.front().timeMs;
     std::optional<std::int64_t> at;
     if (HasOption(args, "--at")) {
-        at = ParseTime(OptionValue(args, "--at"), firstMs);
+        at = ParseTimeOption(OptionValue(args, "--at"), firstMs);
         if (!at) {
             std::fprintf(stderr, "%s", kUsage);
             return 2;

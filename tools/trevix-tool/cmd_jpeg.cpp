@@ -24,25 +24,6 @@ constexpr const char* kUsage =
     "TIME --to TIME --rate N] [--channels 1,2,3,4]\n"
     "  TIME is recorder milliseconds or +SECONDS after the recording's start; N 1 ... 30\n";
 
-// Recorder milliseconds of TIME, or nothing when it is not a number as a whole.
-std::optional<std::int64_t> ParseTime(const std::string& text, std::int64_t startMs) {
-    if (text.empty())
-        return std::nullopt;
-    if (text[0] == '+') {
-        char* end = nullptr;
-        const double seconds = std::strtod(text.c_str() + 1, &end);
-        if (end == text.c_str() + 1 || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
-            seconds > 1e9)
-            return std::nullopt;
-        return startMs + static_cast<std::int64_t>(seconds * 1000.0);
-    }
-    std::int64_t ms = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return ms;
-}
-
 // The camera mask of "1,2,3,4"; nothing for another number or an empty list.
 std::optional<unsigned> ParseChannels(const std::string& text) {
     unsigned mask = 0;
@@ -124,7 +105,7 @@ int RunJpeg(std::span<const std::string> args) {
     }
     if (!span) {
         const std::optional<std::int64_t> at =
-            ParseTime(OptionValue(args, "--at", "+0"), recording.BeginMs());
+            ParseTimeOption(OptionValue(args, "--at", "+0"), recording.BeginMs());
         if (!at) {
             std::fprintf(stderr, "%s", kUsage);
             return 2;
@@ -133,9 +114,9 @@ int RunJpeg(std::span<const std::string> args) {
         return Print(SaveCurrentPictures(recording.Channels(), *cameras, folder, writer));
     }
     const std::optional<std::int64_t> from =
-        ParseTime(OptionValue(args, "--from", "+0"), recording.BeginMs());
+        ParseTimeOption(OptionValue(args, "--from", "+0"), recording.BeginMs());
     const std::optional<std::int64_t> to =
-        ParseTime(OptionValue(args, "--to"), recording.BeginMs());
+        ParseTimeOption(OptionValue(args, "--to"), recording.BeginMs());
     if (!from || !to || *to < *from) {
         std::fprintf(stderr, "%s", kUsage);
         return 2;
