@@ -135,7 +135,6 @@ public:
     PlayControlViews PlayViews() override;
     IPaneView* PaneView() override;
     std::span<const CInfoLogFile> LogFiles() const override { return loadedSet_.LogFiles(); }
-    void DetachMap() override { map_.Detach(); }
     void ClearViews() override;
     void SetTimeRange(std::int64_t start, std::int64_t end, std::int64_t current) override;
     CLoadedRecordings& Recordings() override { return loadedSet_.Recordings(); }

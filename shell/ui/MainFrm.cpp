@@ -211,12 +211,9 @@ CMainFrame::~CMainFrame() {
         playControl_->Stop();
         playControl_->StopLogPlay();
     }
-    // The recordings report to the play control, which goes before the panel that holds them;
-    // the map window drives the map manager, which goes before it too.
-    if (panel_) {
+    // The recordings report to the play control, which goes before the panel that holds them.
+    if (panel_)
         panel_->Loaded().DestroyAll();
-        panel_->DetachMap();
-    }
     if (g_mainFrame == this)
         g_mainFrame = nullptr;
 }

@@ -120,8 +120,6 @@ public:
     virtual IPaneView* PaneView() { return nullptr; }
     // The loaded log files; none where the panel holds none.
     virtual std::span<const CInfoLogFile> LogFiles() const { return {}; }
-    // Takes the map window away (before the map manager goes).
-    virtual void DetachMap() {}
 };
 
 // Everything the frame is built from; tests replace the parts that reach the system.
@@ -233,15 +231,16 @@ private:
     MainFrameSetup setup_;
     int utcOffsetSeconds_ = 0;
 
-    // Construction order is destruction order reversed: the managers go before the panel and
-    // the recordings it holds.
+    // Construction order is destruction order reversed. The map manager is made before the
+    // panel, whose map window drives it, and goes after it; the other managers go before the
+    // panel and the recordings it holds.
+    std::unique_ptr<MapLinks> mapLinks_;
+    std::unique_ptr<CMgrMapSync> mapSync_;
     std::unique_ptr<IMainPanel> panel_;
     CSteadyPlayClock clock_;
     std::unique_ptr<QtPlayTimer> videoTimer_;
     std::unique_ptr<QtPlayTimer> logTimer_;
     std::unique_ptr<CMgrDBSearch> search_;
-    std::unique_ptr<MapLinks> mapLinks_;
-    std::unique_ptr<CMgrMapSync> mapSync_;
     std::unique_ptr<CMgrPlayControl> playControl_;
     std::unique_ptr<CVolumeOutMaster> volume_;
     std::shared_ptr<const IMountTable> mounts_;

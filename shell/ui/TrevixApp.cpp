@@ -93,6 +93,12 @@ bool CTrevixApp::InitInstance() {
 
     config_.ReadAll();
     LanguageManager().Discover(startDirectory_, config_);
+    // With the panes drawn through OpenGL surfaces of their own, windows draw through the
+    // graphics interface from the start: otherwise the main window is made anew when the map's
+    // web view first draws, and the panes' surfaces, native windows inside it, go with the old
+    // one. Qt reads this once, when it makes its first window, which is the main window.
+    if (config_.ForceGDI() == 0 && qEnvironmentVariableIsEmpty("QT_WIDGETS_RHI"))
+        qputenv("QT_WIDGETS_RHI", "1");
 
     const QFont desktopFont = QGuiApplication::font();
     TRACE("%s", desktopFont.family().toUtf8().constData());

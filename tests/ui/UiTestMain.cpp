@@ -17,10 +17,6 @@ int main(int argc, char** argv) {
     // suppressions name.
     dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // the map's web view
-    // As the viewer does: windows draw through the graphics interface from the start, so that
-    // the map's web view never makes the main window anew under the panes' OpenGL surfaces.
-    if (std::getenv("QT_WIDGETS_RHI") == nullptr)
-        ::setenv("QT_WIDGETS_RHI", "1", 1);
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

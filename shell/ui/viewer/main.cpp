@@ -13,11 +13,6 @@ int main(int argc, char** argv) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // The map's web view shares OpenGL contexts with the windows; Qt needs this set first.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // Windows draw through the graphics interface from the start. Otherwise the main window is
-    // made anew when the map's web view first draws, and the panes' OpenGL surfaces, native
-    // windows inside it, go with the old one.
-    if (qEnvironmentVariableIsEmpty("QT_WIDGETS_RHI"))
-        qputenv("QT_WIDGETS_RHI", "1");
     QApplication application(argc, argv);
     QApplication::setApplicationName(trevix::kAppName);
     QApplication::setApplicationVersion(TREVIX_VERSION);
