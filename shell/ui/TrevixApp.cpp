@@ -1,5 +1,7 @@
 #include "shell/ui/TrevixApp.h"
 
+#include "playback/ui/PaneSurfaceGl.h"
+
 #include "app/CommandLine.h"
 #include "app/Lang.h"
 #include "app/MgrMultiLang.h"
@@ -97,7 +99,8 @@ bool CTrevixApp::InitInstance() {
     // graphics interface from the start: otherwise the main window is made anew when the map's
     // web view first draws, and the panes' surfaces, native windows inside it, go with the old
     // one. Qt reads this once, when it makes its first window, which is the main window.
-    if (config_.ForceGDI() == 0 && qEnvironmentVariableIsEmpty("QT_WIDGETS_RHI"))
+    if (config_.ForceGDI() == 0 && OpenGlPanesAvailable() &&
+        qEnvironmentVariableIsEmpty("QT_WIDGETS_RHI"))
         qputenv("QT_WIDGETS_RHI", "1");
 
     const QFont desktopFont = QGuiApplication::font();
