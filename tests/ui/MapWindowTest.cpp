@@ -170,6 +170,21 @@ TEST_F(MapWindowTest, RouteOfAnHourReachesThePage) {
     EXPECT_EQ(Script("nodeMarkers.length").toInt(), kNodes);
 }
 
+// With the speed colours on, every node carries its speed and the route is drawn as one coloured
+// piece per step.
+class MapSpeedColoursTest : public MapWindowTest {
+protected:
+    MapSpeedColoursTest() { extraSettings_ = "[MAP]\r\nRouteSpeedColours=1\r\n"; }
+};
+
+TEST_F(MapSpeedColoursTest, RouteIsDrawnInPiecesColouredBySpeed) {
+    LoadEventAndWaitForRoute();
+    const int nodes = static_cast<int>(Manager().Route().size());
+    ASSERT_GE(nodes, 2);
+    EXPECT_TRUE(Script("routeSpeeds.every(function (s) { return !isNaN(s); })").toBool());
+    EXPECT_EQ(Script("routeLines.length").toInt(), nodes - 1);
+}
+
 // An MBTiles file named in the settings: its tiles lie under the route. The file starts empty;
 // once the route's place is known the test writes tiles of one flat colour around it there, as
 // a tile download would, and the page draws them.
