@@ -1,5 +1,7 @@
 #include "export/Mp4Writer.h"
 
+#include "platform/OutputFile.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -9,10 +11,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -50,6 +49,25 @@ struct FifoDeleter {
     void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
 };
 
+// Takes every packet the encoder has ready and writes it into stream; false on an error.
+bool DrainPackets(AVFormatContext& format, AVCodecContext& encoder, AVStream& stream,
+                  AVPacket& packet) {
+    for (;;) {
+        const int received = avcodec_receive_packet(&encoder, &packet);
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+            return true;
+        if (received < 0)
+            return false;
+        // Every packet lasts at least one tick, the last picture too.
+        if (packet.duration == 0)
+            packet.duration = 1;
+        av_packet_rescale_ts(&packet, encoder.time_base, stream.time_base);
+        packet.stream_index = stream.index;
+        if (av_interleaved_write_frame(&format, &packet) < 0)
+            return false;
+    }
+}
+
 } // namespace
 
 struct CMp4Writer::State {
@@ -84,11 +102,8 @@ bool CMp4Writer::Open(const std::filesystem::path& path, int width, int height, 
         return false;
     // The libraries' progress lines are not for the user; errors still reach the log.
     av_log_set_level(AV_LOG_ERROR);
-    static std::atomic<unsigned> counter{0};
     final_ = path;
-    temporary_ =
-        path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()) +
-                              "." + std::to_string(counter.fetch_add(1)) + ".part");
+    temporary_ = TemporaryPathFor(path);
     auto state = std::make_unique<State>();
     state->sourceWidth = width;
     state->sourceHeight = height;
@@ -196,21 +211,7 @@ bool CMp4Writer::EncodeVideo(bool flush) {
     State& state = *state_;
     if (avcodec_send_frame(state.video.get(), flush ? nullptr : state.picture.get()) < 0)
         return false;
-    for (;;) {
-        const int received = avcodec_receive_packet(state.video.get(), state.packet.get());
-        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
-            return true;
-        if (received < 0)
-            return false;
-        // Every picture lasts one frame period, the last one too.
-        if (state.packet->duration == 0)
-            state.packet->duration = 1;
-        av_packet_rescale_ts(state.packet.get(), state.video->time_base,
-                             state.videoStream->time_base);
-        state.packet->stream_index = state.videoStream->index;
-        if (av_interleaved_write_frame(state.format.get(), state.packet.get()) < 0)
-            return false;
-    }
+    return DrainPackets(*state.format, *state.video, *state.videoStream, *state.packet);
 }
 
 bool CMp4Writer::WriteVideoFrame(std::span<const std::uint8_t> bgr, int width, int height) {
@@ -259,33 +260,14 @@ bool CMp4Writer::EncodeAudio(bool flush) {
         state.audioPts += frameSize;
         if (avcodec_send_frame(&audio, &frame) < 0)
             return false;
-        for (;;) {
-            const int received = avcodec_receive_packet(&audio, state.packet.get());
-            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
-                break;
-            if (received < 0)
-                return false;
-            av_packet_rescale_ts(state.packet.get(), audio.time_base, state.audioStream->time_base);
-            state.packet->stream_index = state.audioStream->index;
-            if (av_interleaved_write_frame(state.format.get(), state.packet.get()) < 0)
-                return false;
-        }
+        if (!DrainPackets(*state.format, audio, *state.audioStream, *state.packet))
+            return false;
     }
     if (!flush)
         return true;
     if (avcodec_send_frame(&audio, nullptr) < 0)
         return false;
-    for (;;) {
-        const int received = avcodec_receive_packet(&audio, state.packet.get());
-        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
-            return true;
-        if (received < 0)
-            return false;
-        av_packet_rescale_ts(state.packet.get(), audio.time_base, state.audioStream->time_base);
-        state.packet->stream_index = state.audioStream->index;
-        if (av_interleaved_write_frame(state.format.get(), state.packet.get()) < 0)
-            return false;
-    }
+    return DrainPackets(*state.format, audio, *state.audioStream, *state.packet);
 }
 
 bool CMp4Writer::WriteAudioSecond(std::span<const std::int16_t> samples) {

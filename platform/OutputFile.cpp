@@ -38,6 +38,13 @@ bool WriteFully(int fd, const std::uint8_t* data, std::size_t size, off_t offset
 
 } // namespace
 
+std::filesystem::path TemporaryPathFor(const std::filesystem::path& finalPath) {
+    static std::atomic<unsigned> counter{0};
+    return finalPath.parent_path() /
+           ("." + finalPath.filename().string() + "." + std::to_string(::getpid()) + "." +
+            std::to_string(counter.fetch_add(1)) + ".part");
+}
+
 COutputFile::~COutputFile() {
     Discard();
 }
@@ -47,12 +54,8 @@ bool COutputFile::Open(const std::filesystem::path& finalPath) {
     final_ = finalPath;
     // A hidden name of its own per attempt, created only when no file has it (the user's files
     // are never touched), with the permissions any new file gets.
-    static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::filesystem::path name =
-            finalPath.parent_path() /
-            ("." + finalPath.filename().string() + "." + std::to_string(::getpid()) + "." +
-             std::to_string(counter.fetch_add(1)) + ".part");
+        const std::filesystem::path name = TemporaryPathFor(finalPath);
         fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             temporary_ = name;

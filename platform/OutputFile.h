@@ -11,6 +11,9 @@
 
 namespace trevix {
 
+// A hidden name beside finalPath, new on every call, for a file that is not whole yet.
+std::filesystem::path TemporaryPathFor(const std::filesystem::path& finalPath);
+
 class COutputFile {
 public:
     COutputFile() = default;

@@ -108,10 +108,8 @@ void CWndGpsMap::PumpEvents() {
 }
 
 void CWndGpsMap::paintEvent(QPaintEvent*) {
-    const bool showView = ShowsView();
-    if (view_ != nullptr && view_->isVisible() != showView)
-        view_->setVisible(showView);
-    if (showView)
+    // Repaint shows or hides the view; the window paints only what stands in its place.
+    if (ShowsView())
         return;
     QPainter painter(this);
     PaintMapPicture(painter, rect(),
