@@ -83,6 +83,10 @@ protected:
 };
 
 TEST_F(MapWindowTest, ClickOnARouteNodeSeeksThereAndTheMarkerFollowsPlayback) {
+    // Before the map is used it shows its own picture, and the web engine has not started.
+    EXPECT_EQ(Map().findChild<CZVHtmlView*>(), nullptr);
+    const QImage before = Map().grab().toImage();
+    EXPECT_NE(before.pixelColor(2, 2), before.pixelColor(before.width() / 2, before.height() / 2));
     LoadEventAndWaitForRoute();
     EXPECT_TRUE(Map().View().isVisible());
     EXPECT_EQ(Script("triggerMarkers.length").toInt(), 1);
@@ -146,6 +150,18 @@ TEST_F(MapWindowTest, ClickOnARouteNodeSeeksThereAndTheMarkerFollowsPlayback) {
         },
         5000))
         << "the marker does not stand on the shown position";
+}
+
+// At x2 the play control leaves the map to the window's one-second timer: the pin still moves
+// while the recording plays.
+TEST_F(MapWindowTest, AtFastSpeedsTheTimerMovesThePin) {
+    LoadEventAndWaitForRoute();
+    const auto pin = [&] { return Script("arrowMarker.getLatLng().lat").toDouble(); };
+    const double start = pin();
+    Click(*panel_->Button(cmd::kFastPlay));
+    ASSERT_GE(Play().PlayState(), kPlayFast2);
+    EXPECT_TRUE(
+        WaitUntil([&] { return Play().PlayState() >= kPlayFast2 && pin() != start; }, 4000));
 }
 
 // The time the page takes for the route of an hour of normal recording (720 nodes: one per
