@@ -189,7 +189,7 @@ bool CCodecMpeg4::Decode(int width, int height, std::span<const std::uint8_t> bl
     return true;
 }
 
-bool CCodecMpeg4::InitEncoder(int width, int height) {
+bool CCodecMpeg4::InitEncoder(int width, int height, int ratePer100Seconds) {
     DestroyEncoder();
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096 || !LoadLibrary() ||
         !library_->InitGlobal())
@@ -206,8 +206,10 @@ bool CCodecMpeg4::InitEncoder(int width, int height) {
     create.num_threads = 1;
     create.max_bframes = 0;
     create.global = 0;
-    create.fincr = 0;
-    create.fbase = 30;
+    // A fixed rate in hundredths, as a container that counts pictures at that rate states it, so
+    // that the stream's own picture times agree with the container's; 0 leaves the times free.
+    create.fincr = ratePer100Seconds > 0 ? 100 : 0;
+    create.fbase = ratePer100Seconds > 0 ? std::clamp(ratePer100Seconds, 100, 65535) : 30;
     create.max_key_interval = 30;
     create.frame_drop_ratio = 0;
     create.bquant_ratio = 100;

@@ -49,8 +49,9 @@ public:
     std::size_t FilterBufferSize() const { return picture_.FilterBufferSize(); }
 
     // Creates the encoder for width x height BGR pictures (simple profile level 3, no B
-    // pictures, at most 30 pictures between key pictures). False on failure.
-    bool InitEncoder(int width, int height);
+    // pictures, at most 30 pictures between key pictures) at ratePer100Seconds pictures in 100
+    // seconds (the frame rate times 100; 0: free picture times). False on failure.
+    bool InitEncoder(int width, int height, int ratePer100Seconds = 0);
 
     // Encodes one BGR picture (width * height * 3 bytes, top row first, width and height of
     // InitEncoder). quality 1-100 maps to the quantiser (100 finest); forceKeyFrame asks for an

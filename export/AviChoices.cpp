@@ -43,30 +43,42 @@ double AviOutputRate(int chosenRate, bool lastItemChosen, double sourceRate) {
 }
 
 std::filesystem::path AviFilePath(const std::filesystem::path& folder, const std::string& name,
-                                  int channel) {
+                                  int channel, std::string_view extension) {
     static constexpr std::array<const char*, 4> kCameras = {"Front", "Interior", "Rear", "Side"};
     const char* camera =
         channel >= 0 && channel < 4 ? kCameras[static_cast<std::size_t>(channel)] : "Camera";
-    return folder / (name + "_" + camera + ".avi");
+    return folder / (name + "_" + camera + std::string(extension));
 }
 
 CAviSchedule::CAviSchedule(double outputRate)
-    : periodMs_(std::max(1, static_cast<int>(1000.0 / std::max(outputRate, 0.001)))) {}
+    : periodMs_(1000.0 / (std::isfinite(outputRate) && outputRate > 0.01 ? outputRate : 1.0)) {}
 
-bool CAviSchedule::IsOutput(std::int64_t frameMs) {
-    if (!nextOutputMs_)
-        nextOutputMs_ = frameMs;
-    if (frameMs < *nextOutputMs_)
-        return false;
-    *nextOutputMs_ += periodMs_;
-    return true;
+CAviSchedule::Slots CAviSchedule::Place(std::int64_t frameMs) {
+    if (!startMs_)
+        startMs_ = frameMs;
+    const double slot = std::floor(static_cast<double>(frameMs - *startMs_) / periodMs_ + 0.5);
+    if (slot < static_cast<double>(nextSlot_))
+        return {};
+    // A picture far beyond the span (a broken time) must not ask for billions of repeats.
+    const auto own = static_cast<std::int64_t>(std::min(slot, 1e9));
+    const Slots placed{static_cast<int>(std::min<std::int64_t>(own - nextSlot_, INT32_MAX)), true};
+    nextSlot_ = own + 1;
+    return placed;
 }
 
-bool CAviSchedule::IsSoundDue(std::int64_t frameMs) {
-    if (lastSoundMs_ && frameMs - *lastSoundMs_ < 1000)
-        return false;
-    lastSoundMs_ = frameMs;
-    return true;
+std::vector<std::int64_t> CAviSchedule::SoundDue(std::int64_t frameMs) {
+    std::vector<std::int64_t> due;
+    if (!startMs_)
+        return due;
+    while (*startMs_ + nextSecond_ * 1000 <= frameMs) {
+        due.push_back(*startMs_ + nextSecond_ * 1000);
+        ++nextSecond_;
+    }
+    return due;
+}
+
+std::int64_t CAviSchedule::SlotMs(std::int64_t n) const {
+    return startMs_.value_or(0) + static_cast<std::int64_t>(std::llround(n * periodMs_));
 }
 
 } // namespace trevix

@@ -10,6 +10,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace trevix {
 
@@ -40,25 +42,40 @@ constexpr int AviQualityOfItem(int item) {
 // The file's rate: the chosen one, or the source's own when the last item was chosen or the
 // chosen rate is above the source's.
 double AviOutputRate(int chosenRate, bool lastItemChosen, double sourceRate);
-// "<folder>/<name>_<camera>.avi" with the camera's name ("Front", "Interior", "Rear", "Side").
+// "<folder>/<name>_<camera>.avi" (or another extension) with the camera's name ("Front",
+// "Interior", "Rear", "Side").
 std::filesystem::path AviFilePath(const std::filesystem::path& folder, const std::string& name,
-                                  int channel);
+                                  int channel, std::string_view extension = ".avi");
 
-// Which pictures of a camera's walk go into the file and when a second of sound is due. The
-// first picture opens the schedule; a picture is output once its time reaches the next output
-// time, which then moves on by exactly one period; sound is due for the first picture and for
-// every picture 1000 ms or more after the last second written.
+// Which pictures of a camera's walk go into the file, and when a second of sound is due. The
+// file's pictures lie exactly one period apart from the first picture on (a period of the file's
+// own rate, not rounded to milliseconds, so that the pictures never drift from the sound). A
+// picture takes the slot nearest to its time: a later picture for a slot already filled is left
+// out, and slots passed over (a gap in the recording, a picture that could not be read) are
+// repeated pictures. Second k of sound starts k seconds after the first picture and is due once
+// a picture's time has reached it.
 class CAviSchedule {
 public:
     explicit CAviSchedule(double outputRate);
-    int PeriodMs() const { return periodMs_; }
-    bool IsOutput(std::int64_t frameMs);
-    bool IsSoundDue(std::int64_t frameMs);
+
+    struct Slots {
+        int repeats = 0;     // slots before this picture's own that get a repeated picture
+        bool output = false; // the picture fills a slot
+    };
+    // The first call starts the schedule at frameMs.
+    Slots Place(std::int64_t frameMs);
+    // Seconds of sound due at frameMs, in order: each is the start (recorder milliseconds) of
+    // one second to be written now.
+    std::vector<std::int64_t> SoundDue(std::int64_t frameMs);
+    // Recorder time of slot n (after the first Place).
+    std::int64_t SlotMs(std::int64_t n) const;
+    double PeriodMs() const { return periodMs_; }
 
 private:
-    int periodMs_;
-    std::optional<std::int64_t> nextOutputMs_;
-    std::optional<std::int64_t> lastSoundMs_;
+    double periodMs_;
+    std::optional<std::int64_t> startMs_;
+    std::int64_t nextSlot_ = 0;
+    std::int64_t nextSecond_ = 0;
 };
 
 } // namespace trevix

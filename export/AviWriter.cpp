@@ -1,5 +1,7 @@
 #include "export/AviWriter.h"
 
+#include "recorder/DriveRecAudio.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -295,7 +297,11 @@ void CAviWriter::SkipVideoFrame() {
 bool CAviWriter::WriteAudioSecond(std::span<const std::uint8_t> data) {
     if (!file_.IsOpen() || audioStream_ < 0)
         return false;
-    static const std::array<std::uint8_t, kAviAudioSecondBytes> kSilence{};
+    static const auto kSilence = [] {
+        std::array<std::uint8_t, kAviAudioSecondBytes> second{};
+        second.fill(kALawSilence);
+        return second;
+    }();
     const std::span<const std::uint8_t> second = data.empty() ? kSilence : data;
     ++audioPos_;
     if (!WriteChunk(streams_[static_cast<std::size_t>(audioStream_)], second, true)) {

@@ -40,8 +40,7 @@ public:
     bool WriteVideoFrame(std::span<const std::uint8_t> data, bool isKey, int height);
     // An empty picture sample (and an empty text sample when there is a text stream).
     void SkipVideoFrame();
-    // One second of sound; no bytes write a second of silence (zero bytes). A failed write
-    // clears Ok.
+    // One second of sound; no bytes write a second of A-law silence. A failed write clears Ok.
     bool WriteAudioSecond(std::span<const std::uint8_t> data);
     // Finishes the headers and indexes and gives the file its name; false, and no file, when
     // anything failed.
@@ -50,6 +49,8 @@ public:
     void Discard();
 
     bool Ok() const { return ok_; }
+    // A write to the file failed (a full disk): nothing more can be written.
+    bool WriteFailed() const { return file_.Failed(); }
     int VideoFrames() const { return videoPos_; }
     int AudioSeconds() const { return audioPos_; }
     bool IsOpenDml() const { return segments_ > 0; }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace trevix {
@@ -26,14 +27,39 @@ TEST(AviChoices, SpanNameAndLists) {
 // 200 ms of recording time, and a second of sound every 1000 ms.
 TEST(AviChoices, ScheduleTakesEveryPeriodAndASecondOfSound) {
     CAviSchedule schedule(5.0);
-    int pictures = 0, seconds = 0;
+    int pictures = 0, repeats = 0, seconds = 0;
     for (std::int64_t ms = 0; ms < 10000; ms += 66) {
-        pictures += schedule.IsOutput(ms) ? 1 : 0;
-        seconds += schedule.IsSoundDue(ms) ? 1 : 0;
+        const CAviSchedule::Slots placed = schedule.Place(ms);
+        pictures += placed.output ? 1 : 0;
+        repeats += placed.repeats;
+        seconds += static_cast<int>(schedule.SoundDue(ms).size());
     }
-    EXPECT_EQ(schedule.PeriodMs(), 200);
-    EXPECT_EQ(pictures, 50);
+    EXPECT_NEAR(pictures, 50, 1); // the last one may take the slot at 10 s
+    EXPECT_EQ(repeats, 0);
     EXPECT_EQ(seconds, 10);
+}
+
+// A picture that comes a little early for its slot still fills it (no drop and repeat at the
+// source's own rate), a gap is filled with repeated pictures and silent seconds, and a
+// fractional rate keeps its exact period instead of drifting by a rounded one.
+TEST(AviChoices, ScheduleKeepsPicturesInStepWithTheSound) {
+    CAviSchedule same(14.7);
+    int pictures = 0;
+    for (int n = 0; n < 147; ++n) {
+        const auto ms = static_cast<std::int64_t>(n * 1000.0 / 14.7) + (n % 2 == 0 ? -2 : 2);
+        const CAviSchedule::Slots placed = same.Place(std::max<std::int64_t>(ms, 0));
+        EXPECT_EQ(placed.repeats, 0) << n;
+        pictures += placed.output ? 1 : 0;
+    }
+    EXPECT_EQ(pictures, 147);
+    EXPECT_EQ(same.SlotMs(147), 10000);
+
+    CAviSchedule gap(10.0);
+    gap.Place(5000);
+    EXPECT_EQ(gap.SoundDue(5000), std::vector<std::int64_t>{5000});
+    const CAviSchedule::Slots after = gap.Place(8000); // three seconds without pictures
+    EXPECT_EQ(after.repeats, 29);
+    EXPECT_EQ(gap.SoundDue(8000), (std::vector<std::int64_t>{6000, 7000, 8000}));
 }
 
 } // namespace
