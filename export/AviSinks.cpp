@@ -36,6 +36,7 @@ public:
         } else if (const auto encoded = mpeg4_.Encode(bgr, quality_, firstPicture_)) {
             coded = mpeg4_.EncodedData();
             key = encoded->keyFrame;
+            last_.assign(bgr.begin(), bgr.end());
         }
         if (coded.empty()) {
             writer_.SkipVideoFrame();
@@ -46,8 +47,19 @@ public:
         return !writer_.WriteFailed();
     }
 
+    // The previous picture again: the same Motion-JPEG picture, or the same picture encoded
+    // once more (an MPEG-4 picture depends on the one before it). Before any picture the slot
+    // stays empty.
     bool RepeatPicture() override {
-        writer_.SkipVideoFrame();
+        if (firstPicture_) {
+            writer_.SkipVideoFrame();
+        } else if (codec_ == AviCodec::Jpeg) {
+            writer_.WriteVideoFrame(jpeg_.EncodedData(), true, writer_.Height());
+        } else if (const auto encoded = mpeg4_.Encode(last_, quality_, false)) {
+            writer_.WriteVideoFrame(mpeg4_.EncodedData(), encoded->keyFrame, writer_.Height());
+        } else {
+            writer_.SkipVideoFrame();
+        }
         return !writer_.WriteFailed();
     }
 
@@ -67,6 +79,7 @@ private:
     CAviWriter writer_;
     CCodecJpg jpeg_;
     CCodecMpeg4 mpeg4_;
+    std::vector<std::uint8_t> last_; // the last MPEG-4 picture, for a repeat
     bool firstPicture_ = true;
 };
 

@@ -28,7 +28,7 @@ public:
     // One picture of the file's size. A picture that cannot be encoded leaves an empty slot;
     // false only when the file cannot be written any more (a full disk).
     virtual bool WritePicture(std::span<const std::uint8_t> bgr, int width, int height) = 0;
-    // A slot without a new picture: players show the previous one.
+    // A slot without a new picture: the previous one stands again.
     virtual bool RepeatPicture() = 0;
     // One second of A-law sound (8000 samples); a failed write stops the sound of this file.
     virtual void WriteSound(std::span<const std::uint8_t> alaw) = 0;

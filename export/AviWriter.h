@@ -52,6 +52,7 @@ public:
     // A write to the file failed (a full disk): nothing more can be written.
     bool WriteFailed() const { return file_.Failed(); }
     int VideoFrames() const { return videoPos_; }
+    int Height() const { return height_; }
     int AudioSeconds() const { return audioPos_; }
     bool IsOpenDml() const { return segments_ > 0; }
 

@@ -33,7 +33,7 @@ void CExportCommands::Run(int id) {
         break;
     case kSaveAvi:
     case kMenuSaveAvi:
-        SaveImages(LangText("GUI", "SaveAVI", "Save as AVI"));
+        SaveAvi();
         break;
     case kGoogleEarth:
     case kMenuConvertKml:
@@ -69,11 +69,6 @@ bool CExportCommands::RefuseEmptyExport(const QString& caption) {
     return false;
 }
 
-void CExportCommands::SaveImages(const QString& caption) {
-    if (!RefuseEmptyExport(caption))
-        surroundings_.ShowNotAvailable(caption);
-}
-
 void CExportCommands::SetJpegHost(IJpegExportHost* host) {
     jpeg_.reset();
     if (host != nullptr)
@@ -93,6 +88,27 @@ void CExportCommands::SaveJpeg() {
         jpeg_->SaveMemos();
     else
         jpeg_->SaveRecording();
+}
+
+void CExportCommands::SetAviHost(IAviExportHost* host) {
+    avi_.reset();
+    if (host != nullptr)
+        avi_.emplace(*host);
+}
+
+void CExportCommands::SaveAvi() {
+    const QString caption = LangText("GUI", "SaveAVI", "Save as AVI");
+    if (RefuseEmptyExport(caption))
+        return;
+    const int kind = surroundings_.Facts().loadedKind;
+    if (!avi_ || kind == kLoadedNone)
+        surroundings_.ShowNotAvailable(caption);
+    else if (kind == kLoadedLog)
+        avi_->SaveLogPreview();
+    else if (kind == kLoadedMemo)
+        avi_->ConvertMemos();
+    else
+        avi_->SaveRecording(kind == kLoadedNormal);
 }
 
 void CExportCommands::PrintImages() {

@@ -1,9 +1,11 @@
 // The export commands: save images as JPEG, save as AVI, convert the log to KML and print
 // images. Each refuses with its message when there is nothing to export; past the checks the log
-// conversion and Save Jpeg run their dialogs, and an export not built yet tells the user so.
+// conversion, Save Jpeg and Save AVI run their dialogs, and an export not built yet tells the
+// user so.
 #pragma once
 
 #include "app/ui/CommandHandler.h"
+#include "export/ui/AviExport.h"
 #include "export/ui/JpegExport.h"
 
 #include <optional>
@@ -19,6 +21,8 @@ public:
     // Where the JPEG export finds the recording, the memos and the dialogs' services; without
     // one the Save Jpeg command stops after its refusals.
     void SetJpegHost(IJpegExportHost* host);
+    // The same for Save AVI.
+    void SetAviHost(IAviExportHost* host);
 
     bool Handles(int commandId) const override;
     void Run(int commandId) override;
@@ -29,14 +33,15 @@ public:
 private:
     // The refusals the picture and AVI exports share; true when one was shown.
     bool RefuseEmptyExport(const QString& caption);
-    void SaveImages(const QString& caption);
     void SaveJpeg();
+    void SaveAvi();
     void PrintImages();
     void ConvertKml();
 
     ICommandSurroundings& surroundings_;
     ILogExportHost* logExportHost_ = nullptr;
     std::optional<CJpegExport> jpeg_;
+    std::optional<CAviExport> avi_;
 };
 
 } // namespace trevix

@@ -142,6 +142,7 @@ CMainBackPanel::CMainBackPanel(IMainPanelHost& host, PanelServices services, QWi
     export_.SetLogExportHost(logExportLinks_.get());
     jpegExportLinks_ = std::make_unique<JpegExportLinks>(*this, host_);
     export_.SetJpegHost(jpegExportLinks_.get());
+    export_.SetAviHost(jpegExportLinks_.get());
     CreateButtons();
     CreateMuteBox();
     CreateStatusDisplays();

@@ -7,6 +7,7 @@
 #include "codec/PictureFilters.h"
 #include "recorder/DriveRecInfo.h"
 #include "recorder/PlayWindows.h"
+#include "tests/support/MediaProbe.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
@@ -18,25 +19,13 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <numeric>
 
 namespace trevix {
 namespace {
 
+using test::DecodeErrors;
+using test::Probe;
 using test::RunCommand;
-
-std::string Probe(const std::filesystem::path& file, const std::string& entries) {
-    return RunCommand("ffprobe -v error -count_packets -show_entries " + entries +
-                      " -of csv=p=0 '" + file.string() + "'")
-        .output;
-}
-
-// What a player reports while decoding the whole file: empty when all went well.
-std::string DecodeErrors(const std::filesystem::path& file) {
-    const test::CommandResult result =
-        RunCommand("ffmpeg -v error -i '" + file.string() + "' -f null - 2>&1");
-    return result.status == 0 ? result.output : "failed: " + result.output;
-}
 
 std::vector<std::uint8_t> Raw(const std::string& command) {
     const std::string text = RunCommand(command).output;
@@ -161,24 +150,9 @@ TEST_F(AviExportTest, SourceRateKeepsPicturesAndClicksWithinOneFrame) {
     EXPECT_EQ(DecodeErrors(path), "");
 
     // The flashes of the pictures and the clicks of the sound, as a player plays them.
-    const auto luma =
-        Raw("ffmpeg -v error -i '" + path.string() + "' -vf scale=8:8 -f rawvideo -pix_fmt gray -");
-    const auto sound = Raw("ffmpeg -v error -i '" + path.string() + "' -f s16le -ac 1 -ar 8000 -");
-    std::vector<double> flashes, clicks;
-    for (std::size_t frame = 0; frame + 1 < luma.size() / 64; ++frame) {
-        const auto mean = [&](std::size_t f) {
-            return std::accumulate(luma.begin() + long(f * 64), luma.begin() + long(f * 64 + 64),
-                                   0.0) /
-                   64;
-        };
-        if (mean(frame) > 200 && (frame == 0 || mean(frame - 1) <= 200))
-            flashes.push_back(double(frame) / 30.0);
-    }
-    const auto* samples = reinterpret_cast<const std::int16_t*>(sound.data());
-    for (std::size_t i = 0; i < sound.size() / 2; ++i)
-        if (std::abs(samples[i]) > 16000 &&
-            (clicks.empty() || double(i) / 8000 > clicks.back() + 0.5))
-            clicks.push_back(double(i) / 8000);
+    const test::SyncMarksSeen seen = test::FindSyncMarks(path, 30);
+    const auto& flashes = seen.flashes;
+    const auto& clicks = seen.clicks;
     ASSERT_GE(flashes.size(), 4u);
     ASSERT_EQ(flashes.size(), clicks.size());
     for (std::size_t i = 0; i < flashes.size(); ++i)
