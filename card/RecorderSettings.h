@@ -67,10 +67,14 @@ struct CameraSettings {
     int postEventSeconds = 5;
     int preEventKilobytes = 32; // read, never written
     int postEventKilobytes = 32;
+
+    bool operator==(const CameraSettings&) const = default;
 };
 
 struct ClockTime {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+
+    bool operator==(const ClockTime&) const = default;
 };
 
 enum class VideoStandard { Ntsc, Pal };
@@ -114,6 +118,8 @@ struct RecorderSettingValues {
     std::string localTimeAsLoaded; // LOCALTIME, empty when absent
     // system.ini
     VideoStandard videoStandard = VideoStandard::Ntsc;
+
+    bool operator==(const RecorderSettingValues&) const = default;
 };
 
 class CRecorderSettings {

@@ -162,9 +162,8 @@ int RunSettings(std::span<const std::string> args) {
     return 0;
 }
 
-const CommandRegistration registration("settings",
-                                       "settings ROOT [--model 20..24] [--write-defaults]",
-                                       RunSettings);
+const CommandRegistration
+    registration("settings", "settings ROOT [--model 20..24] [--write-defaults]", RunSettings);
 
 } // namespace
 } // namespace trevix::tool
