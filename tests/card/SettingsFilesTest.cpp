@@ -278,6 +278,10 @@ TEST(SettingsFiles, BadFilesLoadAsDefaultsAndAFolderInTheWayFailsTheSave) {
     const SettingsWriteResult result = SaveRecorderSettings(defaults, card.Str(), {});
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.failedFile, card.Path() / "config/set.ini");
+
+    // A card pulled out: nothing is made in its place.
+    EXPECT_FALSE(SaveRecorderSettings(defaults, (card.Path() / "gone").string(), {}).ok);
+    EXPECT_FALSE(std::filesystem::exists(card.Path() / "gone"));
 }
 
 TEST(SettingsFiles, FailedWriteLeavesTheOldFileWhole) {

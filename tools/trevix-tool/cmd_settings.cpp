@@ -42,16 +42,19 @@ void WriteNumbers(JsonWriter& json, std::string_view key, const Numbers& numbers
     json.EndArray();
 }
 
+// The three-channel save writes neither memo cameras nor detection outputs.
 void WriteCameras(JsonWriter& json, const CRecorderSettings& settings) {
+    const bool four = IsFourChannel(settings.Family());
     json.Key("cameras").BeginArray();
     for (int index = 0; index < settings.CameraCount(); ++index) {
         const CameraSettings& camera = settings.Values().cameras[static_cast<std::size_t>(index)];
         json.BeginObject()
             .Field("inUse", camera.inUse)
-            .Field("recordingMode", camera.recordingMode)
-            .Field("memo", camera.memo)
-            .Field("detectionOutput", index == 2 ? kRearCameraOutput : camera.detectionOutput)
-            .Field("preEventSeconds", camera.preEventSeconds)
+            .Field("recordingMode", camera.recordingMode);
+        if (four)
+            json.Field("memo", camera.memo)
+                .Field("detectionOutput", index == 2 ? kRearCameraOutput : camera.detectionOutput);
+        json.Field("preEventSeconds", camera.preEventSeconds)
             .Field("postEventSeconds", camera.postEventSeconds)
             .Field("preEventKilobytes", camera.preEventKilobytes)
             .Field("postEventKilobytes", camera.postEventKilobytes)
