@@ -54,7 +54,8 @@ CRecorderSettings LoadRecorderSettings(SettingsFamily family, std::string_view r
 // The settings dialog's save: set.ini (its SET and SDINFO sections written anew, everything
 // else in the file kept), sdid.ini (removed when the identifier is empty), time.ini (removed
 // unless the manual time setting is on) and system.ini (unless the vendor is 1), in this order.
-// Creates the config folder. Stops at the first file that cannot be written.
+// Creates the config folder. Stops at the first file that cannot be written. The identifier
+// is written as given: the dialog refuses one that does not fit (CardIdFits) before it saves.
 SettingsWriteResult SaveRecorderSettings(const CRecorderSettings& settings, std::string_view root,
                                          const SettingsSaveContext& context);
 
