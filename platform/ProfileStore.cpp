@@ -338,7 +338,7 @@ std::string ProfileDocument::NewLineEnding() const {
     for (const Line& line : lines_)
         if (!line.ending.empty())
             return line.ending;
-    return "\n";
+    return newLineEnding_;
 }
 
 void ProfileDocument::InsertLine(std::size_t index, std::string text) {
@@ -475,11 +475,24 @@ bool ProfileStore::Write(std::string_view section, std::optional<std::string_vie
     if (value && hasLineBreak(*value))
         return false;
 
+    return Update([&](ProfileDocument& document) {
+        if (!key)
+            document.RemoveSection(section);
+        else if (!value)
+            document.RemoveKey(section, *key);
+        else
+            document.Set(section, *key, *value);
+    });
+}
+
+bool ProfileStore::Update(const std::function<void(ProfileDocument&)>& change,
+                          std::string_view newLineEnding) const {
     std::error_code error;
     const bool exists = std::filesystem::exists(file_, error);
     if (error)
         return false;
     ProfileDocument document;
+    document.SetNewLineEnding(newLineEnding);
     if (exists) {
         // A file we cannot read completely must not be replaced by a partial copy.
         const auto bytes = ReadSmallFile(file_, kMaxFileBytes);
@@ -491,14 +504,10 @@ bool ProfileStore::Write(std::string_view section, std::optional<std::string_vie
                       std::filesystem::perms::others_write)) == std::filesystem::perms::none)
             return false;
         document = ProfileDocument::Parse(*bytes);
+        document.SetNewLineEnding(newLineEnding);
     }
-    if (!key)
-        document.RemoveSection(section);
-    else if (!value)
-        document.RemoveKey(section, *key);
-    else
-        document.Set(section, *key, *value);
-    if (!exists && (!key || !value))
+    change(document);
+    if (!exists && document.Serialize().empty())
         return true; // nothing to delete, and no file is created for it
     return ReplaceFileAtomically(file_, document.Serialize());
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ public:
     std::string Serialize() const;
 
     ProfileEncoding Encoding() const { return encoding_; }
+    // The line ending of lines added while the document has no line ending of its own (a new
+    // or one-line file); "\n" unless set. Lines added later take the file's first line ending.
+    void SetNewLineEnding(std::string_view ending) { newLineEnding_ = ending; }
 
     // The value of key in section (blanks around it removed, one pair of enclosing quotes
     // removed), or nothing when the section or key is absent. The first match wins.
@@ -65,6 +69,7 @@ private:
 
     std::vector<Line> lines_;
     ProfileEncoding encoding_ = ProfileEncoding::Utf8;
+    std::string newLineEnding_ = "\n";
 };
 
 // The integer of a profile value the way the private-profile integer read takes it: leading
@@ -109,6 +114,12 @@ public:
     bool Write(std::string_view section, std::optional<std::string_view> key,
                std::optional<std::string_view> value) const;
     bool WriteInt(std::string_view section, std::string_view key, int value) const;
+    // Many changes in one replacement of the file: change edits the parsed file (an empty
+    // document, lines ending in newLineEnding, when there is no file), and the result is
+    // written whole. The same refusals as Write; a missing file that stays empty is not
+    // created. Returns false, with the file unchanged, when it cannot be read or replaced.
+    bool Update(const std::function<void(ProfileDocument&)>& change,
+                std::string_view newLineEnding = "\n") const;
 
     // The parsed file (empty document when it cannot be read).
     ProfileDocument Load() const;
