@@ -61,7 +61,8 @@ CAviSchedule::Slots CAviSchedule::Place(std::int64_t frameMs) {
         return {};
     // A picture far beyond the span (a broken time) must not ask for billions of repeats.
     const auto own = static_cast<std::int64_t>(std::min(slot, 1e9));
-    const Slots placed{static_cast<int>(std::min<std::int64_t>(own - nextSlot_, INT32_MAX)), true};
+    const Slots placed{static_cast<int>(std::min<std::int64_t>(own - nextSlot_, INT32_MAX)), true,
+                       own};
     nextSlot_ = own + 1;
     return placed;
 }

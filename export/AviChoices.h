@@ -59,8 +59,9 @@ public:
     explicit CAviSchedule(double outputRate);
 
     struct Slots {
-        int repeats = 0;     // slots before this picture's own that get a repeated picture
-        bool output = false; // the picture fills a slot
+        int repeats = 0;       // slots before this picture's own that get a repeated picture
+        bool output = false;   // the picture fills a slot
+        std::int64_t slot = 0; // which one
     };
     // The first call starts the schedule at frameMs.
     Slots Place(std::int64_t frameMs);

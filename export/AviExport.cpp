@@ -34,11 +34,12 @@ constexpr int kMemoJpegQuality = 90;
 // Memo sound files larger than this (over an hour of sound) are not read.
 constexpr std::size_t kMaxMemoSoundBytes = 32u << 20;
 
-// The pictures of a channel's files in order; the walk ends at the first file whose codec is
-// not the first file's.
+// The pictures of a channel's files in order. A recording's walk ends at the first file whose
+// codec is not the first file's; a log's preview spans recordings of either codec.
 class CChannelWalk {
 public:
-    explicit CChannelWalk(std::span<const CInfoVdxFile> files) : files_(files) {}
+    explicit CChannelWalk(std::span<const CInfoVdxFile> files, bool oneCodec = true)
+        : files_(files), oneCodec_(oneCodec) {}
 
     std::optional<FramePosition> Next() {
         while (at_.file < static_cast<int>(files_.size())) {
@@ -46,7 +47,7 @@ public:
             if (RecordCount(file) > 0) {
                 if (!codec_)
                     codec_ = file.m_nCodec;
-                if (file.m_nCodec != *codec_)
+                if (oneCodec_ && file.m_nCodec != *codec_)
                     break;
                 if (++at_.frame < RecordCount(file))
                     return at_;
@@ -70,9 +71,18 @@ public:
 
 private:
     std::span<const CInfoVdxFile> files_;
+    bool oneCodec_;
     FramePosition at_{0, -1};
     std::optional<std::uint8_t> codec_;
 };
+
+// The rows of a BGR image without the padding a QImage may keep at their ends.
+void PackRows(const QImage& image, std::vector<std::uint8_t>& pixels) {
+    const std::size_t row = static_cast<std::size_t>(image.width()) * 3;
+    pixels.resize(row * static_cast<std::size_t>(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(pixels.data() + row * static_cast<std::size_t>(y), image.constScanLine(y), row);
+}
 
 struct OutputPicture {
     std::span<std::uint8_t> pixels;
@@ -113,8 +123,20 @@ public:
         return {buffer_, width, height};
     }
 
+    // picture at width x height: itself when it has that size, else stretched to it.
+    OutputPicture Fit(OutputPicture picture, int width, int height) {
+        if (picture.width == width && picture.height == height)
+            return picture;
+        const QImage view(picture.pixels.data(), picture.width, picture.height,
+                          static_cast<qsizetype>(picture.width) * 3, QImage::Format_BGR888);
+        PackRows(view.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                 fitted_);
+        return {fitted_, width, height};
+    }
+
 private:
     const AviExportTools& tools_;
+    std::vector<std::uint8_t> fitted_;
     std::vector<std::uint8_t> buffer_;
     std::vector<std::uint8_t> hidden_;
     int hiddenWidth_ = 0;
@@ -151,9 +173,10 @@ class CChannelExport {
 public:
     CChannelExport(const ChannelJob& job, const AviExportChoice& choice,
                    const AviExportTools& tools)
-        : job_(job), choice_(choice), tools_(tools), walk_(job.files), decoder_(tools.mpeg4Library),
-          composer_(tools), path_(AviFilePath(choice.folder, choice.name, job.channel,
-                                              AviFileExtension(choice.codec))) {}
+        : job_(job), choice_(choice), tools_(tools), walk_(job.files, !job.logPreview),
+          decoder_(tools.mpeg4Library), composer_(tools),
+          path_(AviFilePath(choice.folder, choice.name, job.channel,
+                            AviFileExtension(choice.codec))) {}
 
     FileEnd Run(const std::atomic<bool>& cancel, AviFileResult& result) {
         while (const std::optional<FramePosition> at = walk_.Next()) {
@@ -177,8 +200,6 @@ public:
             const std::optional<FileEnd> end = Take(*at, record, ms);
             if (end)
                 return *end;
-            if (stopped_)
-                break;
         }
         if (!sink_)
             return FileEnd::NoFile;
@@ -203,8 +224,7 @@ private:
             decoder_.Decode(walk_.Files(), at, OptionsOf(tools_, job_.channel));
         width_ = first.Empty() ? kFallbackWidth : first.width;
         height_ = first.Empty() ? kFallbackHeight : first.height;
-        doubleLines_ = IsSingleField(width_, height_);
-        if (doubleLines_)
+        if (IsSingleField(width_, height_))
             height_ *= 2;
         const CInfoVdxFile& file = walk_.File(at);
         double rate = FileRate(choice_, file.GetFrameRate());
@@ -231,7 +251,9 @@ private:
             picture = decoder_.Decode(walk_.Files(), at, options);
         if (job_.accepts && !job_.accepts(ms))
             return std::nullopt;
-        const CAviSchedule::Slots placed = schedule_->Place(ms);
+        CAviSchedule::Slots placed = schedule_->Place(ms);
+        // The last picture of the span does not take a slot beyond its end.
+        placed.output = placed.output && schedule_->SlotMs(placed.slot) <= choice_.span.toMs;
         for (int i = 0; i < placed.repeats; ++i)
             if (!sink_->RepeatPicture())
                 return GiveUp(FileEnd::Failed);
@@ -241,15 +263,15 @@ private:
             if (picture.Empty()) {
                 if (!sink_->RepeatPicture()) // a damaged picture: the previous one stands
                     return GiveUp(FileEnd::Failed);
-            } else if (picture.width != width_ ||
-                       (doubleLines_ ? picture.height * 2 : picture.height) != height_) {
-                stopped_ = true; // another picture size ends the file
-                return std::nullopt;
             } else {
-                const OutputPicture out = composer_.Compose(
-                    picture, doubleLines_,
-                    PictureFrame(job_.channel, picture, walk_.Files(), at, job_.recordingIndex),
-                    record.byEventCodeEx, record.byPhase, false);
+                // A picture of another size (another recording in a log's preview) is drawn
+                // at its own size and then fitted to the file's.
+                const OutputPicture out = composer_.Fit(
+                    composer_.Compose(
+                        picture, IsSingleField(picture.width, picture.height),
+                        PictureFrame(job_.channel, picture, walk_.Files(), at, job_.recordingIndex),
+                        record.byEventCodeEx, record.byPhase, false),
+                    width_, height_);
                 if (!sink_->WritePicture(out.pixels, out.width, out.height))
                     return GiveUp(FileEnd::Failed);
             }
@@ -272,8 +294,6 @@ private:
     std::optional<CAviSoundTrack> sound_;
     int width_ = 0;
     int height_ = 0;
-    bool doubleLines_ = false;
-    bool stopped_ = false;
 };
 
 // Adds one file's end to the outcome; false when the export is to stop (cancelled).
@@ -457,6 +477,7 @@ private:
     std::optional<CAviSchedule> schedule_;
     std::unique_ptr<IAviSink> sink_;
     QImage grid_;
+    std::vector<std::uint8_t> gridPixels_;
     double rate_ = 1.0;
     int cellWidth_ = 0;
     int cellHeight_ = 0;
@@ -559,8 +580,17 @@ AviExportOutcome ExportLogPreviewAvi(std::span<const CInfoVdxFile> files, int ch
     AviExportOutcome outcome;
     if (tools.progress != nullptr)
         tools.progress->OnFileStart(channel, static_cast<int>(AviDurationSeconds(choice.span)));
+    // The preview holds a channel's normal files, then its event files: the film takes their
+    // pictures in time order.
+    std::vector<CInfoVdxFile> ordered(files.begin(), files.end());
+    const auto firstMs = [](const CInfoVdxFile& file) {
+        return RecordCount(file) > 0 ? FrameMs(file.Records().front()) : INT64_MAX;
+    };
+    std::stable_sort(
+        ordered.begin(), ordered.end(),
+        [&](const CInfoVdxFile& a, const CInfoVdxFile& b) { return firstMs(a) < firstMs(b); });
     ChannelJob job;
-    job.files = files;
+    job.files = ordered;
     job.channel = channel;
     job.accepts = [&logCovers](std::int64_t ms) { return logCovers(ms / 1000 * 1000); };
     job.logPreview = true;

@@ -12,8 +12,9 @@ std::vector<CommandInfo>& Commands() {
     return commands;
 }
 
-CommandRegistration::CommandRegistration(std::string name, std::string usage, CommandFunction run) {
-    Commands().push_back({std::move(name), std::move(usage), std::move(run)});
+CommandRegistration::CommandRegistration(std::string name, std::string usage, CommandFunction run,
+                                         CommandNeeds needs) {
+    Commands().push_back({std::move(name), std::move(usage), std::move(run), needs});
 }
 
 std::string OptionValue(std::span<const std::string> args, std::string_view name,

@@ -13,16 +13,22 @@ namespace trevix::tool {
 // Arguments after the subcommand name; the result is the process exit code.
 using CommandFunction = std::function<int(std::span<const std::string> args)>;
 
+// What a command needs of Qt: the core only, or the drawing of text into pictures (fonts need
+// a GUI application, which runs without a display on the offscreen platform).
+enum class CommandNeeds { Core, TextDrawing };
+
 struct CommandInfo {
     std::string name;
     std::string usage; // one line, shown by "trevix-tool help"
     CommandFunction run;
+    CommandNeeds needs = CommandNeeds::Core;
 };
 
 std::vector<CommandInfo>& Commands();
 
 struct CommandRegistration {
-    CommandRegistration(std::string name, std::string usage, CommandFunction run);
+    CommandRegistration(std::string name, std::string usage, CommandFunction run,
+                        CommandNeeds needs = CommandNeeds::Core);
 };
 
 // Value of "--name VALUE" in args, or fallback.

@@ -1,14 +1,17 @@
 #include "tools/trevix-tool/RecordOutput.h"
 
+#include "app/SkinFile.h"
 #include "app/ViewerConfig.h"
 #include "catalogue/SearchListRows.h"
 #include "platform/CardPath.h"
 #include "platform/UserFolders.h"
 #include "recorder/CardLayout.h"
+#include "recorder/PictureFilterChoice.h"
+#include "recorder/RecordingOptions.h"
 #include "tools/trevix-tool/Command.h"
 
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -81,6 +84,36 @@ bool LoadRecordingNow(CDriveRecInfo& recording, const std::string& path, bool ev
               : recording.StartLoadNormal(path, NormalGroupFrom(path, normalList), &progress);
     recording.WaitForLoad();
     return started && progress.LoadState() != kLoadStateFailed;
+}
+
+std::optional<unsigned> ParseChannels(const std::string& text) {
+    unsigned mask = 0;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', at), text.size());
+        const std::string item = text.substr(at, comma - at);
+        if (item.size() != 1 || item[0] < '1' || item[0] > '4')
+            return std::nullopt;
+        mask |= 1u << (item[0] - '1');
+        at = comma + 1;
+    }
+    return mask == 0 ? std::nullopt : std::optional<unsigned>(mask);
+}
+
+JpegSaveSettings StillSettings() {
+    const RecordingOptions recording = RecordingOptions::FromConfig();
+    JpegSaveSettings settings;
+    for (int channel = 0; channel < 4; ++channel)
+        settings.options[static_cast<std::size_t>(channel)] = ChoosePictureOptions(
+            recording.deblock, recording.deinterlace,
+            recording.camFlip[static_cast<std::size_t>(channel)], kPlayStopped);
+    SkinDescription skin;
+    if (skin.Load("trevix.dsc")) {
+        if (const SkinControl_Info* item = skin.Lookup(skin_item::kHiddenPicture))
+            settings.hiddenPicture =
+                ReadSkinPicture(SkinStorePath("trevix.dsc"), item->pictureOffset);
+    }
+    return settings;
 }
 
 } // namespace trevix::tool

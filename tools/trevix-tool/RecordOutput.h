@@ -1,6 +1,7 @@
 // Helpers shared by the subcommands that print recorder records.
 #pragma once
 
+#include "export/JpegSnapshots.h"
 #include "recorder/DriveRecInfo.h"
 #include "recorder/RecorderTime.h"
 
@@ -29,6 +30,13 @@ bool LoadRecordingNow(CDriveRecInfo& recording, const std::string& path, bool ev
 // Recorder milliseconds of a TIME option: recorder milliseconds, or +SECONDS after startMs;
 // nothing when it is not a number as a whole.
 std::optional<std::int64_t> ParseTimeOption(const std::string& text, std::int64_t startMs);
+
+// The camera mask of "1,2,3,4"; nothing for another number or an empty list.
+std::optional<unsigned> ParseChannels(const std::string& text);
+
+// The decoding of still pictures by the viewer settings of the working directory, and the
+// skin's hidden-picture image when the working directory holds the skin.
+JpegSaveSettings StillSettings();
 
 // The float as its shortest decimal form, so 0.001f prints as 0.001.
 double Shortest(float value);

@@ -2,11 +2,8 @@
 // --rate N] [--channels 1,2,3,4]: saves JPEG pictures as the viewer's JPEG dialog does: the
 // pictures at TIME (the recording's first ones without --at), the key pictures of a span at
 // N a second, or the pictures of a memo (PATH its memo sound). Prints the files written.
-#include "app/SkinFile.h"
 #include "export/JpegSnapshots.h"
 #include "recorder/CardLayout.h"
-#include "recorder/PictureFilterChoice.h"
-#include "recorder/RecordingOptions.h"
 #include "tools/trevix-tool/Command.h"
 #include "tools/trevix-tool/JsonWriter.h"
 #include "tools/trevix-tool/RecordOutput.h"
@@ -23,39 +20,6 @@ constexpr const char* kUsage =
     "usage: trevix-tool jpeg ROOT PATH --kind event|normal|memo --out DIR [--at TIME | --from "
     "TIME --to TIME --rate N] [--channels 1,2,3,4]\n"
     "  TIME is recorder milliseconds or +SECONDS after the recording's start; N 1 ... 30\n";
-
-// The camera mask of "1,2,3,4"; nothing for another number or an empty list.
-std::optional<unsigned> ParseChannels(const std::string& text) {
-    unsigned mask = 0;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        const std::size_t comma = std::min(text.find(',', at), text.size());
-        const std::string item = text.substr(at, comma - at);
-        if (item.size() != 1 || item[0] < '1' || item[0] > '4')
-            return std::nullopt;
-        mask |= 1u << (item[0] - '1');
-        at = comma + 1;
-    }
-    return mask == 0 ? std::nullopt : std::optional<unsigned>(mask);
-}
-
-// The decoding of still pictures by the viewer settings of the working directory, and the
-// skin's hidden-picture image when the working directory holds the skin.
-JpegSaveSettings StillSettings() {
-    const RecordingOptions recording = RecordingOptions::FromConfig();
-    JpegSaveSettings settings;
-    for (int channel = 0; channel < 4; ++channel)
-        settings.options[static_cast<std::size_t>(channel)] = ChoosePictureOptions(
-            recording.deblock, recording.deinterlace,
-            recording.camFlip[static_cast<std::size_t>(channel)], kPlayStopped);
-    SkinDescription skin;
-    if (skin.Load("trevix.dsc")) {
-        if (const SkinControl_Info* item = skin.Lookup(skin_item::kHiddenPicture))
-            settings.hiddenPicture =
-                ReadSkinPicture(SkinStorePath("trevix.dsc"), item->pictureOffset);
-    }
-    return settings;
-}
 
 int Print(const JpegSaveOutcome& outcome) {
     JsonWriter json;
