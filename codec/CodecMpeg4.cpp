@@ -189,7 +189,7 @@ bool CCodecMpeg4::Decode(int width, int height, std::span<const std::uint8_t> bl
     return true;
 }
 
-bool CCodecMpeg4::InitEncoder(int width, int height, int ratePer100Seconds) {
+bool CCodecMpeg4::InitEncoder(int width, int height, const Mpeg4EncoderSetup& setup) {
     DestroyEncoder();
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096 || !LoadLibrary() ||
         !library_->InitGlobal())
@@ -208,8 +208,9 @@ bool CCodecMpeg4::InitEncoder(int width, int height, int ratePer100Seconds) {
     create.global = 0;
     // A fixed rate in hundredths, as a container that counts pictures at that rate states it, so
     // that the stream's own picture times agree with the container's; 0 leaves the times free.
-    create.fincr = ratePer100Seconds > 0 ? 100 : 0;
-    create.fbase = ratePer100Seconds > 0 ? std::clamp(ratePer100Seconds, 100, 65535) : 30;
+    const int rate = setup.ratePer100Seconds;
+    create.fincr = rate > 0 ? 100 : 0;
+    create.fbase = rate > 0 ? std::clamp(rate, 100, 65535) : 30;
     create.max_key_interval = 30;
     create.frame_drop_ratio = 0;
     create.bquant_ratio = 100;
@@ -219,6 +220,7 @@ bool CCodecMpeg4::InitEncoder(int width, int height, int ratePer100Seconds) {
         return false;
     encoder_ = create.handle;
     encodeWidth_ = width;
+    quickSearch_ = setup.quickSearch;
     encodeHeight_ = height;
     // Room for an intra picture at the finest quantiser even when it is larger than usual.
     output_.assign(std::max(kMinOutputBuffer, static_cast<std::size_t>(width) * height * 4), 0);
@@ -236,8 +238,10 @@ std::optional<EncodedPicture> CCodecMpeg4::Encode(std::span<const std::uint8_t> 
     frame.version = kXvidApiVersion;
     frame.vol_flags = 0;
     frame.vop_flags = XVID_VOP_HALFPEL | XVID_VOP_INTER4V | XVID_VOP_HQACPRED;
-    frame.motion = XVID_ME_ADVANCEDDIAMOND16 | XVID_ME_HALFPELREFINE16 | XVID_ME_EXTSEARCH16 |
-                   XVID_ME_HALFPELREFINE8 | XVID_ME_USESQUARES16;
+    frame.motion = quickSearch_
+                       ? XVID_ME_HALFPELREFINE16 | XVID_ME_HALFPELREFINE8
+                       : XVID_ME_ADVANCEDDIAMOND16 | XVID_ME_HALFPELREFINE16 | XVID_ME_EXTSEARCH16 |
+                             XVID_ME_HALFPELREFINE8 | XVID_ME_USESQUARES16;
     frame.input.csp = XVID_CSP_BGR;
     frame.input.plane[0] = const_cast<std::uint8_t*>(picture.data()); // read only
     frame.input.stride[0] = encodeWidth_ * 3;

@@ -15,6 +15,15 @@
 
 namespace trevix {
 
+// How an encoder is made: its picture rate, and how hard it searches for motion.
+struct Mpeg4EncoderSetup {
+    // Pictures in 100 seconds (the frame rate times 100) as the stream states it; 0 leaves the
+    // pictures' times free.
+    int ratePer100Seconds = 0;
+    // A narrower motion search: a little larger pictures for much less time (exports).
+    bool quickSearch = false;
+};
+
 // Result of one Encode: the coded length in bytes and whether it is a key (intra) picture.
 struct EncodedPicture {
     int length = 0;
@@ -49,9 +58,8 @@ public:
     std::size_t FilterBufferSize() const { return picture_.FilterBufferSize(); }
 
     // Creates the encoder for width x height BGR pictures (simple profile level 3, no B
-    // pictures, at most 30 pictures between key pictures) at ratePer100Seconds pictures in 100
-    // seconds (the frame rate times 100; 0: free picture times). False on failure.
-    bool InitEncoder(int width, int height, int ratePer100Seconds = 0);
+    // pictures, at most 30 pictures between key pictures). False on failure.
+    bool InitEncoder(int width, int height, const Mpeg4EncoderSetup& setup = {});
 
     // Encodes one BGR picture (width * height * 3 bytes, top row first, width and height of
     // InitEncoder). quality 1-100 maps to the quantiser (100 finest); forceKeyFrame asks for an
@@ -84,6 +92,7 @@ private:
     void* encoder_ = nullptr;
     int encodeWidth_ = 0;
     int encodeHeight_ = 0;
+    bool quickSearch_ = false;
     std::vector<std::uint8_t> output_;
     int outputLength_ = 0;
 };

@@ -20,7 +20,7 @@ public:
     bool Open(const std::filesystem::path& path, int width, int height, double fps,
               bool hasAudio) override {
         if (codec_ == AviCodec::Mpeg4 &&
-            !mpeg4_.InitEncoder(width, height, static_cast<int>(fps * 100)))
+            !mpeg4_.InitEncoder(width, height, {static_cast<int>(fps * 100), true}))
             return false;
         firstPicture_ = true;
         return writer_.Open(path, static_cast<int>(codec_), hasAudio, false, width, height,
