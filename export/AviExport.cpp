@@ -252,8 +252,11 @@ private:
         if (job_.accepts && !job_.accepts(ms))
             return std::nullopt;
         CAviSchedule::Slots placed = schedule_->Place(ms);
-        // The last picture of the span does not take a slot beyond its end.
-        placed.output = placed.output && schedule_->SlotMs(placed.slot) <= choice_.span.toMs;
+        // The last picture of the span does not take a slot beyond its end (nor, in a log's
+        // film, beyond the log).
+        const std::int64_t slotMs = schedule_->SlotMs(placed.slot);
+        placed.output =
+            placed.output && slotMs <= choice_.span.toMs && (!job_.accepts || job_.accepts(slotMs));
         for (int i = 0; i < placed.repeats; ++i)
             if (!sink_->RepeatPicture())
                 return GiveUp(FileEnd::Failed);

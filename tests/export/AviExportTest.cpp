@@ -222,6 +222,30 @@ TEST_F(AviExportTest, Mp4GridHoldsEveryCameraAndStartsPlayingBeforeItLoads) {
     EXPECT_LT(text.find("moov"), text.find("mdat")); // the index comes first
 }
 
+// The log's preview film: one picture a second where the log has samples, a picture flagged
+// hidden stored as the panes' hidden-picture image.
+TEST_F(AviExportTest, LogPreviewFilmTakesCoveredSecondsAndHidesFlaggedPictures) {
+    Load("event pre=3 post=3 codec=jpeg size=360x240 fps=5 channels=1 audio=none\n");
+    std::vector<CInfoVdxFile> files = recording_.Channel(0).m_arrFiles;
+    files[0].m_pFrames[0].byFlags |= 0x01;
+    AviExportTools tools;
+    tools.pictures.hiddenPicture = QImage(8, 8, QImage::Format_RGB32);
+    tools.pictures.hiddenPicture.fill(QColor(255, 0, 0));
+    const std::int64_t lastCovered = recording_.BeginMs() + 3999;
+    const AviExportOutcome outcome = ExportLogPreviewAvi(
+        files, 0, [&](std::int64_t ms) { return ms <= lastCovered; }, choice_, tools, cancel_);
+    ASSERT_EQ(outcome.files.size(), 1u);
+    EXPECT_EQ(outcome.files[0].frames, 4);
+    EXPECT_EQ(outcome.files[0].audioSeconds, 0);
+    EXPECT_EQ(Probe(outcome.files[0].path, "stream=codec_name,r_frame_rate,nb_read_packets"),
+              "mjpeg,1/1,4\n");
+    const auto first = Raw("ffmpeg -v error -i '" + outcome.files[0].path.string() +
+                           "' -frames:v 1 -f rawvideo -pix_fmt bgr24 -");
+    ASSERT_EQ(first.size(), 360u * 240u * 3u);
+    EXPECT_LT(first[first.size() / 2 / 3 * 3], 30);      // blue
+    EXPECT_GT(first[first.size() / 2 / 3 * 3 + 2], 220); // red
+}
+
 TEST_F(AviExportTest, MemoBecomesOnePictureWithItsSound) {
     Load("memo start=60 channels=13 seconds=3\nevent pre=1 post=1 channels=1\n", 0);
     ASSERT_EQ(card_.memos.size(), 1u);
