@@ -12,8 +12,6 @@
 #include "tools/mkcard/CardWriter.h"
 #include "tools/mkcard/DescText.h"
 
-#include <QGuiApplication>
-
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -25,17 +23,6 @@
 namespace {
 
 using namespace trevix;
-
-// A QGuiApplication for the display's fonts, on the offscreen platform.
-void EnsureGuiApplication() {
-    if (QGuiApplication::instance() != nullptr)
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "trevix-bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
-}
 
 // The recording of desc, written once per process under name; its first camera's data file.
 std::string WriteRecording(const std::string& name, const std::string& desc) {
@@ -73,7 +60,6 @@ AviExportTools Tools(CAviOsdOverlay& overlay) {
 }
 
 void BM_AviExportMinute720x480(benchmark::State& state) {
-    EnsureGuiApplication();
     static const std::string path =
         WriteRecording("trevix-avi-bench", "event pre=30 post=30 codec=mpeg4 size=720x480 "
                                            "fps=30 channels=1 audio=tone\n");
@@ -136,7 +122,6 @@ long CountedPictures(const std::filesystem::path& file) {
 }
 
 void BM_AviExportFourCamerasOver1_2GB(benchmark::State& state) {
-    EnsureGuiApplication();
     static const std::string path =
         WriteRecording("trevix-avi-long-bench", "event pre=60 post=60 codec=mpeg4 "
                                                 "size=720x480 fps=30 channels=1234 audio=tone\n");

@@ -8,8 +8,6 @@
 #include "telemetry/ui/GSensorGraphPainter.h"
 #include "tools/mkcard/CardWriter.h"
 
-#include <QGuiApplication>
-
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -82,20 +80,7 @@ void BM_LogListSamplesOneDay(benchmark::State& state) {
 }
 BENCHMARK(BM_LogListSamplesOneDay)->Unit(benchmark::kMillisecond);
 
-// A QGuiApplication for fonts and painting, on the offscreen platform without a display.
-void EnsureGuiApplication() {
-    if (QGuiApplication::instance() != nullptr)
-        return;
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("QT_QPA_PLATFORM") == nullptr)
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "trevix-bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
-}
-
 void BM_DrawEventGraph(benchmark::State& state) {
-    EnsureGuiApplication();
     // 60 s, four channels at 30 pictures a second, a shock at 40 s that triggers the event.
     std::vector<GSensorSample> samples;
     const std::int64_t start = 1'715'900'000'000;

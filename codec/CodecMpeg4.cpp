@@ -237,7 +237,8 @@ std::optional<EncodedPicture> CCodecMpeg4::Encode(std::span<const std::uint8_t> 
     xvid_enc_frame_t frame{};
     frame.version = kXvidApiVersion;
     frame.vol_flags = 0;
-    frame.vop_flags = XVID_VOP_HALFPEL | XVID_VOP_INTER4V | XVID_VOP_HQACPRED;
+    frame.vop_flags =
+        quickSearch_ ? XVID_VOP_HALFPEL : XVID_VOP_HALFPEL | XVID_VOP_INTER4V | XVID_VOP_HQACPRED;
     frame.motion = quickSearch_
                        ? XVID_ME_HALFPELREFINE16 | XVID_ME_HALFPELREFINE8
                        : XVID_ME_ADVANCEDDIAMOND16 | XVID_ME_HALFPELREFINE16 | XVID_ME_EXTSEARCH16 |
