@@ -57,9 +57,9 @@ CDlgSetting::CDlgSetting(SettingsDialogContext context, QWidget* parent)
     : CDlgSettingBase(SettingsFamily::ThreeChannel, std::move(context), "Setting", {365, 280},
                       parent) {
     for (int camera = 0; camera < 3; ++camera) {
-        QGroupBox* group = AddGroup(Numbered("Ch", camera + 1).c_str(),
-                                    QStringLiteral("CH%1").arg(camera + 1),
-                                    {4 + camera * 120, 4, 116, 46});
+        QGroupBox* group =
+            AddGroup(Numbered("Ch", camera + 1).c_str(), QStringLiteral("CH%1").arg(camera + 1),
+                     {4 + camera * 120, 4, 116, 46});
         AddBox(
             group, Numbered("Use", camera + 1).c_str(), Text("Use", "Use"), {8, 12, 100, 10},
             [this, camera] { return Camera(camera).inUse; },
@@ -82,9 +82,8 @@ CDlgSetting::CDlgSetting(SettingsDialogContext context, QWidget* parent)
         [this] {
             std::vector<SettingChoice> choices;
             for (const int count : Model().EventRecordChoices())
-                choices.push_back({count == kNoEventLimit ? QStringLiteral("-")
-                                                          : QString::number(count),
-                                   count});
+                choices.push_back(
+                    {count == kNoEventLimit ? QStringLiteral("-") : QString::number(count), count});
             return choices;
         },
         [this] { return Values().maxEventCount; },
@@ -110,8 +109,7 @@ CDlgSetting::CDlgSetting(SettingsDialogContext context, QWidget* parent)
         EnableWhen(list, [this] { return !Values().simpleMode; });
     }
 
-    QGroupBox* pulse =
-        AddGroup("CarPulse", Text("CarPulseInfo", "Car Pulse"), {4, 168, 176, 34});
+    QGroupBox* pulse = AddGroup("CarPulse", Text("CarPulseInfo", "Car Pulse"), {4, 168, 176, 34});
     AddLabel(pulse, "CarPulseTypeLabel", Text("CarPulseType", "Car Pulse Type"), {8, 17, 76, 8});
     AddCarPulseList(pulse, {86, 14, 82, 14});
 
@@ -122,8 +120,8 @@ CDlgSetting::CDlgSetting(SettingsDialogContext context, QWidget* parent)
 }
 
 // Four-channel layout: 438 x 303 dialog units.
-CDlgSettingFourChannel::CDlgSettingFourChannel(SettingsFamily family,
-                                               SettingsDialogContext context, QWidget* parent)
+CDlgSettingFourChannel::CDlgSettingFourChannel(SettingsFamily family, SettingsDialogContext context,
+                                               QWidget* parent)
     : CDlgSettingBase(family, std::move(context), "Setting", {438, 303}, parent) {
     for (int camera = 0; camera < 4; ++camera)
         AddCameraGroup(camera);
@@ -256,7 +254,8 @@ void CDlgSettingFourChannel::AddSystemGroup() {
 }
 
 void CDlgSettingFourChannel::AddCameraSyncGroup() {
-    QGroupBox* sync = AddGroup("CameraSync", Text("CameraSync", "Camera Sync"), {224, 184, 210, 78});
+    QGroupBox* sync =
+        AddGroup("CameraSync", Text("CameraSync", "Camera Sync"), {224, 184, 210, 78});
     struct SignalRow {
         const char* name;
         const char* key;

@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QTimeEdit>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 
@@ -150,13 +151,12 @@ QSlider* CDlgSettingBase::AddSlider(QWidget* parent, const char* name, QRect uni
     slider->setTickPosition(QSlider::TicksBelow);
     slider->setTickInterval(1);
     bindings_.push_back({[slider, show = std::move(show)] { slider->setValue(show()); }});
-    connect(slider, &QSlider::valueChanged, this,
-            [this, change = std::move(change)](int position) {
-                if (showing_)
-                    return;
-                change(position);
-                ShowValues();
-            });
+    connect(slider, &QSlider::valueChanged, this, [this, change = std::move(change)](int position) {
+        if (showing_)
+            return;
+        change(position);
+        ShowValues();
+    });
     return slider;
 }
 
@@ -175,9 +175,8 @@ QLineEdit* CDlgSettingBase::AddCardIdEdit(QWidget* parent, QRect units) {
 }
 
 void CDlgSettingBase::EnableWhen(QWidget* widget, std::function<bool()> enabled) {
-    bindings_.push_back({[widget, enabled = std::move(enabled)] {
-        widget->setEnabled(enabled());
-    }});
+    bindings_.push_back(
+        {[widget, enabled = std::move(enabled)] { widget->setEnabled(enabled()); }});
 }
 
 QComboBox* CDlgSettingBase::AddModeList(QWidget* parent, int camera, QRect units) {
@@ -217,7 +216,9 @@ QComboBox* CDlgSettingBase::AddVideoQualityList(QWidget* parent, QRect units) {
 QComboBox* CDlgSettingBase::AddRecordAudioList(QWidget* parent, QRect units) {
     return AddList(
         parent, "RecordAudio", units,
-        [] { return std::vector<SettingChoice>{{QStringLiteral("ON"), 1}, {Text("Off", "OFF"), 0}}; },
+        [] {
+            return std::vector<SettingChoice>{{QStringLiteral("ON"), 1}, {Text("Off", "OFF"), 0}};
+        },
         [this] { return Values().recordAudio ? 1 : 0; },
         [this](int record) { Values().recordAudio = record != 0; });
 }
@@ -232,8 +233,7 @@ QComboBox* CDlgSettingBase::AddWritingModeList(QWidget* parent, QRect units) {
                 return std::vector<SettingChoice>{overwrite, oneTime};
             return std::vector<SettingChoice>{oneTime, overwrite};
         },
-        [this] { return Values().writingMode; },
-        [this](int mode) { Values().writingMode = mode; });
+        [this] { return Values().writingMode; }, [this](int mode) { Values().writingMode = mode; });
 }
 
 QComboBox* CDlgSettingBase::AddResolutionList(QWidget* parent, QRect units) {
@@ -256,8 +256,8 @@ QComboBox* CDlgSettingBase::AddCarPulseList(QWidget* parent, QRect units) {
             const QString pulse = Text("Pulse", "pulse");
             const std::array<int, 6> pulses = {2, 4, 8, 16, 20, 25};
             for (std::size_t i = 0; i < pulses.size(); ++i)
-                choices.push_back({QStringLiteral("%1 %2").arg(pulses[i]).arg(pulse),
-                                   kCarPulseTypes[i + 1]});
+                choices.push_back(
+                    {QStringLiteral("%1 %2").arg(pulses[i]).arg(pulse), kCarPulseTypes[i + 1]});
             return choices;
         },
         [this] { return Values().carPulseType; },
@@ -272,8 +272,8 @@ QCheckBox* CDlgSettingBase::AddSimpleModeBox(QWidget* parent, QRect units) {
 }
 
 void CDlgSettingBase::AddButtons(int y, int width) {
-    auto* init = Child<QPushButton>(this, "InitSdCard", {4, y, 80, 16},
-                                    Text("InitSDCard", "Init SD Card"));
+    auto* init =
+        Child<QPushButton>(this, "InitSdCard", {4, y, 80, 16}, Text("InitSDCard", "Init SD Card"));
     auto* remove = Child<QPushButton>(this, "DeleteRecordData", {88, y, 90, 16},
                                       Text("RecDataDelete", "Delete Record Data"));
     auto* ok = Child<QPushButton>(this, "Ok", {width - 136, y, 64, 16}, Text("OK", "OK"));
@@ -298,8 +298,8 @@ QWidget* CDlgSettingBase::AddHiddenControls() {
         [this] { return Values().manualSwitchTrigger; },
         [this](bool ticked) { Values().manualSwitchTrigger = ticked; });
     AddBox(
-        hidden, "ManualTimeSetting", Text("RecorderClock", "Manual Time Setting"),
-        {0, 24, 100, 10}, [this] { return Values().manualTimeSetting; },
+        hidden, "ManualTimeSetting", Text("RecorderClock", "Manual Time Setting"), {0, 24, 100, 10},
+        [this] { return Values().manualTimeSetting; },
         [this](bool ticked) { Values().manualTimeSetting = ticked; });
     auto* date = Child<QDateEdit>(hidden, "ManualDate", {0, 36, 60, 14});
     auto* time = Child<QTimeEdit>(hidden, "ManualTime", {64, 36, 60, 14});
@@ -312,9 +312,8 @@ QWidget* CDlgSettingBase::AddHiddenControls() {
     const auto takeClock = [this, date, time] {
         if (showing_)
             return;
-        Values().manualTime = {date->date().year(),  date->date().month(),
-                               date->date().day(),   time->time().hour(),
-                               time->time().minute(), time->time().second()};
+        Values().manualTime = {date->date().year(), date->date().month(),  date->date().day(),
+                               time->time().hour(), time->time().minute(), time->time().second()};
     };
     connect(date, &QDateEdit::dateChanged, this, takeClock);
     connect(time, &QTimeEdit::timeChanged, this, takeClock);
@@ -340,7 +339,10 @@ QWidget* CDlgSettingBase::AddHiddenControls() {
     // The share is derived from the recording modes when saved; the list only shows it.
     AddList(
         hidden, "EventShare", {128, 52, 60, 14},
-        [] { return Numbers(std::array{0, 30, 100}); }, [this] { return Values().eventRecordShare; },
+        [] {
+            return Numbers(std::array{0, 30, 100});
+        },
+        [this] { return Values().eventRecordShare; },
         [this](int share) { Values().eventRecordShare = share; });
     Child<QPushButton>(hidden, "CopyPcSoftware", {0, 68, 60, 14}, Text("CopyPCSW", "Copy PC S/W"));
     return hidden;

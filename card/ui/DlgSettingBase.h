@@ -54,6 +54,9 @@ public:
     void OnInitSdCard();
     void OnDeleteRecordData();
 
+    // The text of key in the language section "GUI".
+    static QString Text(const char* key, const char* englishDefault);
+
 protected:
     CDlgSettingBase(SettingsFamily family, SettingsDialogContext context, const char* resourceName,
                     QSize dialogUnits, QWidget* parent);
@@ -99,8 +102,6 @@ protected:
         return settings_.Values().cameras[static_cast<std::size_t>(camera)];
     }
     int Vendor() const { return context_.vendor; }
-
-    static QString Text(const char* key, const char* englishDefault);
 
 private:
     struct Binding {
