@@ -166,10 +166,10 @@ void CDlgSettingFourChannel::AddCameraGroup(int camera) {
 }
 
 void CDlgSettingFourChannel::AddRecordGroup() {
-    QGroupBox* record = AddGroup("Record", Text("Record", "Record"), {4, 80, 140, 100});
+    QGroupBox* record = AddGroup("Record", Text("Record", "Record"), {4, 80, 150, 100});
     const auto row = [this, record](const char* name, const QString& text, int y) {
         AddLabel(record, name, text, {8, y + 3, 56, 8});
-        return QRect(66, y, 66, 14);
+        return QRect(66, y, 76, 14);
     };
     AddFrameRateList(record, row("FrameRateLabel", Text("FrameRateFps", "Frame Rate"), 14));
     AddVideoQualityList(record,
@@ -181,11 +181,11 @@ void CDlgSettingFourChannel::AddRecordGroup() {
 
 void CDlgSettingFourChannel::AddSensorGroup() {
     QGroupBox* sensor =
-        AddGroup("GSensor", Text("GSensorSetting", "G-Sensor"), {148, 80, 176, 100});
-    AddSimpleModeBox(sensor, {8, 12, 160, 10});
+        AddGroup("GSensor", Text("GSensorSetting", "G-Sensor"), {158, 80, 166, 100});
+    AddSimpleModeBox(sensor, {8, 12, 150, 10});
     AddLabel(sensor, "SensitivityLabel", Text("Sensitivity", "Sensitivity"), {8, 28, 50, 8});
     QSlider* sensitivity = AddSlider(
-        sensor, "Sensitivity", {60, 25, 108, 14}, [this] { return Values().sensitivity; },
+        sensor, "Sensitivity", {60, 25, 98, 14}, [this] { return Values().sensitivity; },
         [this](int level) { Model().SetSensitivity(level); });
     EnableWhen(sensitivity, [this] { return Values().simpleMode; });
     for (int axis = 0; axis < 3; ++axis) {
@@ -193,13 +193,13 @@ void CDlgSettingFourChannel::AddSensorGroup() {
         AddLabel(sensor, Numbered("AxisLabel", axis).c_str(), Text(kAxisKeys[a], kAxisNames[a]),
                  {8, 44 + axis * 15, 50, 8});
         QSlider* slider = AddSlider(
-            sensor, kAxisNames[a], {60, 41 + axis * 15, 108, 14},
+            sensor, kAxisNames[a], {60, 41 + axis * 15, 98, 14},
             [this, a] { return Values().axisLevels[a]; },
             [this, a](int level) { Values().axisLevels[a] = level; });
         EnableWhen(slider, [this] { return !Values().simpleMode; });
     }
     AddLabel(sensor, "High", Text("GSHigh", "High"), {60, 88, 40, 8});
-    QLabel* low = AddLabel(sensor, "Low", Text("GSLow", "Low"), {128, 88, 40, 8});
+    QLabel* low = AddLabel(sensor, "Low", Text("GSLow", "Low"), {118, 88, 40, 8});
     low->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 

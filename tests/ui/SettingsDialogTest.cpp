@@ -219,7 +219,9 @@ TEST_P(SettingsDialogShotTest, ListsHoldTheirEntriesWithTheCardsValuesSelected) 
 INSTANTIATE_TEST_SUITE_P(EveryFamily, SettingsDialogShotTest,
                          ::testing::Values(DialogCase{20, 1}, DialogCase{21, 1}, DialogCase{23, 2},
                                            DialogCase{24, 1}),
-                         [](const auto& info) { return std::to_string(info.param.model); });
+                         [](const ::testing::TestParamInfo<DialogCase>& shown) {
+                             return std::to_string(shown.param.model);
+                         });
 
 TEST(SettingsDialogTest, OkSavesTheChangeAndReportsAFailedWrite) {
     TempDir card;
