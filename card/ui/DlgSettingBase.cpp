@@ -365,7 +365,8 @@ bool CDlgSettingBase::CardTooSmall() {
 }
 
 void CDlgSettingBase::OnOk() {
-    if (!CardTakesTestFile(context_.root)) {
+    // Without a card there is nothing to test; the check below closes the dialog.
+    if (!context_.root.empty() && !CardTakesTestFile(context_.root)) {
         ShowMessage("SaveSetFail", "Save setting Error");
         return;
     }

@@ -1,6 +1,6 @@
 // The recorder settings dialogs on cards written by the card generator: every list with its
 // entries and the card's values selected (with a screenshot of each dialog), OK saving a change
-// and reporting a failed write, and a change that removes recorded data asking first and
+// and reporting a failed write or a pulled card, and a change that removes recorded data asking first and
 // emptying the recording folders after the backup.
 #include "card/RecordedData.h"
 #include "card/ui/CardToolsLauncher.h"
@@ -252,6 +252,13 @@ TEST(SettingsDialogTest, OkSavesTheChangeAndReportsAFailedWrite) {
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(host.carPulseType, -2);
+
+    // The card pulled out with the dialog open: the write test fails, nothing is made.
+    std::filesystem::remove_all(card.Path());
+    Find<QPushButton>(*dialog, "Ok").click();
+    EXPECT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages.back(), "Save setting Error");
+    EXPECT_FALSE(std::filesystem::exists(card.Path()));
 }
 
 TEST(SettingsDialogTest, ACameraSwitchedOnLowersTheRatesAndRemovesDataAfterTheBackup) {
