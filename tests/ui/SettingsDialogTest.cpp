@@ -1,7 +1,7 @@
 // The recorder settings dialogs on cards written by the card generator: every list with its
 // entries and the card's values selected (with a screenshot of each dialog), OK saving a change
-// and reporting a failed write or a pulled card, and a change that removes recorded data asking first and
-// emptying the recording folders after the backup.
+// and reporting a failed write or a pulled card, and a change that removes recorded data asking
+// first and emptying the recording folders after the backup.
 #include "card/RecordedData.h"
 #include "card/ui/CardToolsLauncher.h"
 #include "card/ui/DlgSetting.h"
