@@ -38,8 +38,11 @@ std::vector<std::string> FoldersEmptiedBySettingsChange(std::string_view root,
 
 std::vector<std::string> AllRecordedDataFolders(std::string_view root) {
     std::vector<std::string> folders = RecordingFolders(root);
-    for (int camera = 1; camera < kCardFolderCameras; ++camera)
+    // Four-channel cards keep their memos in memo1 .. memo4 and memoaudio: all recorded data
+    // includes them.
+    for (int camera = 0; camera < kCardFolderCameras; ++camera)
         folders.push_back(CameraMemoFolder(root, camera));
+    folders.push_back(CardPathOnDisk(root, "memoaudio"));
     folders.push_back(CardPathOnDisk(root, "memo"));
     folders.push_back(CardPathOnDisk(root, "log"));
     return folders;

@@ -17,8 +17,8 @@ namespace trevix {
 std::vector<std::string> FoldersEmptiedBySettingsChange(std::string_view root,
                                                         const CRecorderSettings& settings);
 
-// The folders the deletion of all recorded data empties: those of a settings change (every
-// camera's memo folder included) and the memo and log folders.
+// The folders the deletion of all recorded data empties: the recording folders of a settings
+// change, every memo folder (memo1 .. memo4, memoaudio, memo) and the log folder.
 std::vector<std::string> AllRecordedDataFolders(std::string_view root);
 
 // Deletes the plain files directly inside each folder; folders inside stay, a missing folder is

@@ -52,7 +52,7 @@ public:
 class FakeCardTools final : public ICardToolsLauncher {
 public:
     CardInitOutcome InitialiseCard(QWidget*, const std::string&) override { return {}; }
-    DataInitChoice AskDataInitialisation(QWidget*) override { return {}; }
+    DataInitChoice AskDataInitialisation(QWidget*) override { return dataInit; }
     bool BackupAll(QWidget*, const std::string& root) override {
         backups.push_back(root);
         return true;
@@ -61,6 +61,7 @@ public:
         DeleteFilesIn(folders);
     }
     std::vector<std::string> backups;
+    DataInitChoice dataInit;
 };
 
 // Cameras 1 and 3 record events at 5 frames a second in 720 x 240, cameras 1 and 4 take memos.
@@ -299,4 +300,31 @@ TEST(SettingsDialogTest, ACameraSwitchedOnLowersTheRatesAndRemovesDataAfterTheBa
     const std::string saved = ReadFile(card.Path() / "config/set.ini");
     EXPECT_NE(saved.find("PRERECINT1=10\r\nPRERECINT2=10\r\n"), std::string::npos);
     EXPECT_NE(saved.find("MEMOCAMERA=1\r\n"), std::string::npos);
+}
+
+TEST(SettingsDialogTest, DeleteRecordDataEmptiesTheCardAndSavesTheDefaults) {
+    TempDir card;
+    WriteTestCard(card,
+                  "model 21\ncarpulse 4\n"
+                  "event pre=2 post=1 fps=5 size=360x240 channels=1 audio=none\n"
+                  "memo channels=1 size=360x240 sound=tone\n",
+                  true);
+    FakeSettingsHost host;
+    FakeCardTools tools;
+    tools.dataInit = {true, true};
+    host.answers = {QMessageBox::Yes};
+    auto dialog = OpenDialog(21, card, 1, host, tools);
+    Find<QPushButton>(*dialog, "DeleteRecordData").click();
+    EXPECT_EQ(host.questions,
+              std::vector<std::string>{"Do you want to delete all recorded data ?"});
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"Data deletion is completed.",
+                                                       "Config data deletion is completed."}));
+    for (const char* folder : {"ch1/event", "memo1", "memoaudio", "log"})
+        EXPECT_TRUE(std::filesystem::is_empty(card.Path() / folder)) << folder;
+    // The dialog shows the defaults it saved.
+    EXPECT_EQ(Selected(*dialog, "CarPulseType"), "reset");
+    EXPECT_EQ(Selected(*dialog, "Mode1"), "Normal Mode");
+    const std::string saved = ReadFile(card.Path() / "config/set.ini");
+    EXPECT_NE(saved.find("CARPULSETYPE=-1\r\n"), std::string::npos);
+    EXPECT_TRUE(dialog->isVisible());
 }
