@@ -81,6 +81,8 @@ public:
     int CurrentRecording() const { return m_nCurDriveInfo; }
 
     int CarPulseType() const { return m_nCarPulseType; }
+    // The car-pulse setting the settings dialog has just saved.
+    void SetCarPulseType(int carPulseType) { m_nCarPulseType = carPulseType; }
     int UseChannel(int channel) const; // channel 0..3; 0 for others
     int CarPulseSpeed(int pulsesPerSecond) const {
         return trevix::CarPulseSpeed(m_nCarPulseType, pulsesPerSecond);

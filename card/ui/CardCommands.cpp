@@ -1,27 +1,15 @@
 #include "card/ui/CardCommands.h"
 
 #include "app/CommandIds.h"
+#include "card/SettingsFiles.h"
+#include "card/ui/DlgSetting.h"
 #include "catalogue/MgrDBSearch.h"
-
-#include <sys/statvfs.h>
 
 #include <optional>
 
 namespace trevix {
 
 using namespace cmd;
-
-namespace {
-
-// Total size of the file system holding path, in MB; nullopt when it cannot be read.
-std::optional<std::uint64_t> TotalMegabytes(const std::string& path) {
-    struct statvfs info {};
-    if (::statvfs(path.c_str(), &info) != 0)
-        return std::nullopt;
-    return (static_cast<std::uint64_t>(info.f_blocks) * info.f_frsize) >> 20;
-}
-
-} // namespace
 
 bool CCardCommands::Handles(int id) const {
     switch (id) {
@@ -86,8 +74,25 @@ void CCardCommands::DeviceSetting() {
     if (root.empty())
         return;
     const QString caption = LangText("GUI", "Setting", "Setting");
-    if (!host_.IsRemovableCard(root) || !RefuseSmallCard(root, caption))
-        surroundings_.ShowNotAvailable(caption);
+    if (host_.IsRemovableCard(root) && RefuseSmallCard(root, caption))
+        return;
+    OpenSettingsDialog(root);
+}
+
+void CCardCommands::OpenSettingsDialog(const std::string& root) {
+    SettingsDialogContext context;
+    context.root = root;
+    context.vendor = surroundings_.Facts().vendor;
+    context.viewerStandard = host_.ViewerVideoStandard();
+    context.utcOffsetSeconds = host_.UtcOffsetSeconds();
+    context.host = &host_.SettingsDialogHost();
+    context.cardTools = tools_ != nullptr ? tools_ : &notAvailable_;
+    const std::unique_ptr<CDlgSettingBase> dialog =
+        MakeSettingsDialog(host_.CurrentModel(), std::move(context), host_.DialogParent());
+    if (dialog == nullptr)
+        return;
+    dialog->exec();
+    host_.RedrawMainWindow();
 }
 
 void CCardCommands::InitialiseCard() {

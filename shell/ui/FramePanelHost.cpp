@@ -50,6 +50,7 @@ public:
         return IsRemovableCardRoot(mounts_, root);
     }
     void SetModalDialog(bool raised) override { frame_.ModalDialogFlag = raised ? 1 : 0; }
+    int UtcOffsetSeconds() const override { return frame_.UtcOffsetSeconds(); }
 
 private:
     CMainFrame& frame_;

@@ -30,6 +30,7 @@
 #include "shell/ui/PanelMemoViews.h"
 #include "shell/ui/PanelMenus.h"
 #include "shell/ui/PanelPaneLinks.h"
+#include "shell/ui/PanelSettingsLinks.h"
 #include "shell/ui/PanelTelemetryLinks.h"
 #include "telemetry/ui/LogViews.h"
 #include "telemetry/ui/WndGSensor.h"
@@ -143,6 +144,7 @@ CMainBackPanel::CMainBackPanel(IMainPanelHost& host, PanelServices services, QWi
     jpegExportLinks_ = std::make_unique<JpegExportLinks>(*this, host_);
     export_.SetJpegHost(jpegExportLinks_.get());
     export_.SetAviHost(jpegExportLinks_.get());
+    settingsLinks_ = std::make_unique<SettingsLinks>(*this);
     CreateButtons();
     CreateMuteBox();
     CreateStatusDisplays();
@@ -683,6 +685,19 @@ void CMainBackPanel::StopPlayback(bool includeLogPlayback) {
 void CMainBackPanel::ShowMessage(const QString& caption, std::string_view key,
                                  std::string_view englishDefault) {
     messages_.ShowMessage(this, caption, LangText("Message", key, englishDefault));
+}
+
+int CMainBackPanel::CurrentModel() {
+    return host_.Config().ReadCurrentModel();
+}
+
+VideoStandard CMainBackPanel::ViewerVideoStandard() {
+    return host_.Config().VideoStandard() == kVideoStandardPal ? VideoStandard::Pal
+                                                               : VideoStandard::Ntsc;
+}
+
+ISettingsDialogHost& CMainBackPanel::SettingsDialogHost() {
+    return *settingsLinks_;
 }
 
 std::string CMainBackPanel::ChooseFolder(const QString& title) {

@@ -8,6 +8,7 @@
 
 #include "app/ui/CommandHandler.h"
 #include "app/ui/Skin.h"
+#include "card/SettingsFiles.h"
 #include "card/ui/CardCommands.h"
 #include "catalogue/LoadedSet.h"
 #include "catalogue/MemoDisplay.h"
@@ -78,6 +79,8 @@ public:
     virtual bool IsRemovableCard(const std::string& root) = 0;
     // Raises or lowers the frame's modal-dialog flag.
     virtual void SetModalDialog(bool raised) = 0;
+    // The offset from UTC the frame read when it was made (seconds east of UTC).
+    virtual int UtcOffsetSeconds() const { return CurrentUtcOffsetSeconds(); }
 };
 
 // The host of a panel made by the main frame: the frame's managers and the application object.
@@ -201,6 +204,7 @@ private:
     class TelemetryLinks;
     class LogExportLinks;
     class JpegExportLinks;
+    class SettingsLinks;
 
     // IStatusDisplays: the speed indicator is the panel's; the digits belong to their controls.
     void ShowDateTime(const SYSTEMTIME& time) override;
@@ -230,6 +234,12 @@ private:
     // ICardCommandHost
     CMgrDBSearch* Search() override { return host_.Search(); }
     bool IsRemovableCard(const std::string& root) override { return host_.IsRemovableCard(root); }
+    int CurrentModel() override;
+    VideoStandard ViewerVideoStandard() override;
+    int UtcOffsetSeconds() override { return host_.UtcOffsetSeconds(); }
+    ISettingsDialogHost& SettingsDialogHost() override;
+    QWidget* DialogParent() override { return window(); }
+    void RedrawMainWindow() override { window()->update(); }
 
     // Creation steps.
     void CreateButtons();
@@ -320,6 +330,7 @@ private:
     std::unique_ptr<TelemetryLinks> telemetryLinks_;
     std::unique_ptr<LogExportLinks> logExportLinks_; // what the log export reaches
     std::unique_ptr<JpegExportLinks> jpegExportLinks_;
+    std::unique_ptr<SettingsLinks> settingsLinks_; // what the settings dialogs reach
     std::unique_ptr<CLogViews> logViews_;
     std::unique_ptr<CUserSearchMessages> fileListMessages_;
     CWndSearch* searchWindow_ = nullptr;

@@ -4,6 +4,7 @@
 // commands they run, with message boxes, the folder browser and the desktop caught.
 #include "app/ViewerConfig.h"
 #include "app/ui/ZVButton.h"
+#include "card/ui/DlgSetting.h"
 #include "control/ui/ZVCarSignal.h"
 #include "control/ui/ZVCheckBox.h"
 #include "control/ui/ZVDigitDateTime.h"
@@ -17,6 +18,7 @@
 #include "tests/catalogue/CatalogueTestSupport.h"
 #include "tests/ui/MainPanelDroppedMenu.h"
 #include "tests/ui/MainPanelFakes.h"
+#include "tests/ui/ModalDialog.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -645,17 +647,31 @@ TEST_F(MainPanelTest, CardToolsRefuseFoldersThatAreNoRemovableCard) {
                     (Message{"Setting", "This function is not available in this version yet."}));
 }
 
-TEST_F(MainPanelTest, DeviceSettingChoosesAFolderWhenNoneIsSet) {
-    MakePanel(0);
+TEST_F(MainPanelTest, DeviceSettingChoosesAFolderAndOpensTheDialogOfTheModel) {
+    MakePanel(0, "CurrentModel=23\r\n");
     TempDir card;
     WriteTestCard(card, "event fps=1 size=360x240 audio=none\n");
     folders_.answer = QString::fromStdString(card.Str());
+    const std::string settingsBefore = ReadFile(card.Path() / "config" / "set.ini");
+    std::vector<std::string> roots;
+    const auto closeDialog = [&] {
+        WhenModal<CDlgSettingBase>(*panel_, [&](CDlgSettingBase& dialog) {
+            EXPECT_NE(qobject_cast<CDlgSetting25*>(&dialog), nullptr);
+            roots.push_back(dialog.Root());
+            dialog.reject();
+        });
+    };
+    closeDialog();
     Click(panel_->Button(kSetup));
     EXPECT_EQ(folders_.titles.size(), 1u);
     EXPECT_EQ(host_->search.search.RootPath(), card.Str());
     EXPECT_TRUE(host_->search.views.List(SearchList::Event).empty()); // no scan for settings
+    closeDialog();
     Click(panel_->Button(kSetup));
     EXPECT_EQ(folders_.titles.size(), 1u); // the root is kept
+    EXPECT_EQ(roots, (std::vector<std::string>{card.Str(), card.Str()}));
+    EXPECT_EQ(ReadFile(card.Path() / "config" / "set.ini"),
+              settingsBefore); // Cancel writes nothing
 }
 
 TEST_F(MainPanelTest, LoadTabsSelectAllAndDisplayFileListReachTheFileList) {
