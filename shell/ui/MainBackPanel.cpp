@@ -143,6 +143,7 @@ CMainBackPanel::CMainBackPanel(IMainPanelHost& host, PanelServices services, QWi
     jpegExportLinks_ = std::make_unique<JpegExportLinks>(*this, host_);
     export_.SetJpegHost(jpegExportLinks_.get());
     export_.SetAviHost(jpegExportLinks_.get());
+    export_.SetPrintHost(jpegExportLinks_.get());
     CreateButtons();
     CreateMuteBox();
     CreateStatusDisplays();
