@@ -1,29 +1,38 @@
 // The print preview with the pages of a generated four-camera event: its buttons' enabling as
 // the user pages and switches to four pictures a page, its look on the screen, the print job
 // through the print dialog (to a printer that is not there and to a file), the page setup's
-// landscape refusal and paper size, and Save as PDF to a folder that cannot be written.
+// landscape refusal and paper size, and Save as PDF to a folder that cannot be written; and the
+// Print command of the viewer from the JPEG dialog in print mode to the preview.
+#include "app/ui/ZVButton.h"
+#include "catalogue/ui/ListEvent.h"
+#include "catalogue/ui/WndSearch.h"
 #include "export/ui/DlgPrintPreview.h"
 #include "export/ui/DlgPrintTitle.h"
+#include "export/ui/DlgSaveJpeg.h"
 #include "recorder/DriveRecInfo.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/MainFrameFakes.h"
+#include "tests/ui/MainPanelInFrame.h"
 #include "tests/ui/ScreenGrab.h"
 #include "tools/mkcard/CardWriter.h"
 #include "tools/mkcard/DescText.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 using namespace trevix;
 using namespace trevix::test;
+using namespace trevix::wndsearch;
 
 namespace {
 
@@ -199,4 +208,40 @@ TEST_F(PrintPreviewTest, SetupRefusesLandscapeAndSizesThePageAndAPdfFolderMustBe
     EXPECT_EQ(messages_.shown.back().second, "Save PDF OK");
     EXPECT_NE(RunCommand("pdfinfo '" + saved.string() + "'").output.find("Pages:           9"),
               std::string::npos);
+}
+
+namespace {
+class PrintCommandTest : public MainPanelInFrameTest {};
+} // namespace
+
+TEST_F(PrintCommandTest, PrintsTheChosenSpanOfTheLoadedEventInThePreview) {
+    frame_->show();
+    TempDir card;
+    WriteTestCard(card, "start 2024-05-17 09:30:00\n"
+                        "event pre=1 post=2 codec=mpeg4 size=360x240 fps=5 channels=1234\n");
+    OpenCard(card);
+    ASSERT_TRUE(WaitUntil([&] { return !Window().LoadingWindow().isVisible(); }, 6000));
+    CListEvent& list = Window().List(SearchList::Event);
+    ASSERT_EQ(list.RowCount(), 1);
+    Click(*list.viewport(), list.visualRect(list.model()->index(0, 1)).center());
+    Click(*Window().Button(kLoad));
+
+    QString caption;
+    OnModal<CDlgSaveJpeg>(*frame_, [&](CDlgSaveJpeg& dialog) {
+        caption = dialog.windowTitle();
+        dialog.SelectedButton()->setChecked(true);
+        dialog.CameraBox(3)->setChecked(false);
+        dialog.OnOk();
+    });
+    int pages = 0;
+    OnModal<CDlgPrintPreview>(*frame_, [&](CDlgPrintPreview& preview) {
+        pages = preview.PageCount();
+        EXPECT_FALSE(preview.ShownPage().isNull());
+        preview.CloseButton()->click();
+    });
+    Click(*panel_->Button(cmd::kPrintImage));
+    EXPECT_EQ(caption, "Print");
+    // One picture a second of three cameras over the recording's three seconds.
+    EXPECT_EQ(pages, 9);
+    EXPECT_TRUE(Messages().empty());
 }
