@@ -197,7 +197,7 @@ TEST_F(TrevixToolPrint, LogReportPagesWithAndWithoutFix) {
     const std::string report = PageText(Pdf("log.pdf"), 1);
     for (const char* text : {"Log Report", "Log Time : 2024 / 05 / 17   (Fri)     09 : 30 : 02",
                              "Print Time : ", "Comment < rear collision >", "G-Sensor Graph",
-                             "Zoom : x1", "- 1 / 4 -"})
+                             "Zoom : +-2 g", "- 1 / 4 -"})
         EXPECT_TRUE(Shows(report, text)) << text << "\n" << report;
     const std::string gps = PageText(Pdf("log.pdf"), 2);
     for (const char* text :

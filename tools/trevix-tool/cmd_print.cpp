@@ -154,7 +154,7 @@ int RunPrint(std::span<const std::string> args) {
         job.report.logTime = FromRecorderMs(sample.llTime);
         job.report.printTime = FromRecorderMs(NowRecorderMs());
         job.report.comment = OptionValue(args, "--comment");
-        job.report.zoom = "x1";
+        job.report.zoom = "+-" + std::to_string(GraphScale::kDefaultScale) + " g";
         std::vector<GSensorSample> graph = LogListSamples(std::span(&log, 1));
         job.report.graph = LogGraph(graph);
         CRecordingPrintPictures pictures(files, StillSettings(), card, samples);
