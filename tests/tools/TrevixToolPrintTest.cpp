@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,32 +103,33 @@ GreyPage RenderPage(const std::filesystem::path& pdf, int page) {
 class TrevixToolPrint : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = new test::TempDir;
+        dir_ = std::make_unique<test::TempDir>();
         mkcard::CardDesc desc;
         // A four-camera event of 20 s with GPS lost from its 12th second; its log.
         const std::string text = "start 2024-05-17 09:30:00\nmodel 21\nlogs none\n"
                                  "log start=0 seconds=20\ngps-outage start=12 seconds=100\n"
                                  "event start=0 pre=5 post=15 fps=5 size=360x240 channels=1234\n";
         ASSERT_EQ(mkcard::ApplyDescText(text, desc), "");
-        written_ = new mkcard::WrittenCard(mkcard::WriteCard(desc, dir_->Path() / "card"));
+        written_ =
+            std::make_unique<mkcard::WrittenCard>(mkcard::WriteCard(desc, dir_->Path() / "card"));
         ASSERT_TRUE(written_->Ok()) << written_->error;
     }
     static void TearDownTestSuite() {
-        delete written_;
-        delete dir_;
+        written_.reset();
+        dir_.reset();
     }
     static std::string Root() { return Quoted(written_->root) + " "; }
     static std::string Event() { return Quoted(written_->recordings[0].Channel(0)->data) + " "; }
     static std::string Log() { return Quoted(written_->logs.at(0).path) + " "; }
     std::filesystem::path Pdf(const std::string& name) const { return out_.Path() / name; }
 
-    static test::TempDir* dir_;
-    static mkcard::WrittenCard* written_;
+    static std::unique_ptr<test::TempDir> dir_;
+    static std::unique_ptr<mkcard::WrittenCard> written_;
     test::TempDir out_;
 };
 
-test::TempDir* TrevixToolPrint::dir_ = nullptr;
-mkcard::WrittenCard* TrevixToolPrint::written_ = nullptr;
+std::unique_ptr<test::TempDir> TrevixToolPrint::dir_;
+std::unique_ptr<mkcard::WrittenCard> TrevixToolPrint::written_;
 
 TEST_F(TrevixToolPrint, NinePicturesGiveThreePagesOfFourOrNineOfOneWithEveryLine) {
     const std::string nine = "--kind event --from +0 --to +2 --rate 1 --channels 1,2,3 ";

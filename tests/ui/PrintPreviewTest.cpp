@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace trevix;
 using namespace trevix::test;
 using namespace trevix::wndsearch;
@@ -39,7 +41,7 @@ namespace {
 // Runs act on the modal dialog of type Dialog once it shows.
 template <typename Dialog>
 void OnModal(QObject& owner, std::function<void(Dialog&)> act) {
-    auto* timer = new QTimer(&owner); // owned by owner
+    QTimer* timer = std::make_unique<QTimer>(&owner).release(); // owned by owner
     QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
         if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
             timer->stop();
