@@ -3,12 +3,15 @@
 #include "catalogue/MemoDisplay.h"
 #include "catalogue/MgrDBSearch.h"
 #include "codec/PictureFilters.h"
+#include "platform/CardPath.h"
 #include "platform/MountTable.h"
 #include "platform/OutputFile.h"
 #include "platform/ProfileStore.h"
 #include "platform/TraceLog.h"
 #include "playback/PaneOsd.h"
 #include "recorder/CardLayout.h"
+#include "recorder/InfoLogFile.h"
+#include "recorder/Vocabulary.h"
 
 #include <QFile>
 #include <QFont>
@@ -146,6 +149,32 @@ PrintPicture CMemoPrintPictures::Picture(const PrintFrameInfo& frame) {
     if (decoder.Decode(block, PictureOptions{}))
         picture.image = ImageOf(decoder.GetPicture());
     return picture;
+}
+
+std::vector<LogSample> CardLogSamples(std::string_view root, std::int64_t fromMs,
+                                      std::int64_t toMs) {
+    constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
+    std::vector<LogSample> samples;
+    for (const CardEntry& entry : FindCardEntries(LogPattern(root))) {
+        if (entry.isDirectory)
+            continue;
+        // A log starts at its title's time: one starting after the span, or more than a day
+        // before it, is not read.
+        const std::optional<std::int64_t> start = TitleTimeToSeconds(TitleOfPath(entry.path));
+        if (!start || *start * 1000 > toMs || *start * 1000 < fromMs - kDayMs)
+            continue;
+        CInfoLogFile log;
+        if (log.Load(entry.path) != 1)
+            continue;
+        for (int i = 0; i < log.m_nSampleCount; ++i) {
+            const LogSample* sample = log.GetSample(i);
+            if (sample != nullptr && sample->llTime >= fromMs - 1000 && sample->llTime <= toMs)
+                samples.push_back(*sample);
+        }
+    }
+    std::stable_sort(samples.begin(), samples.end(),
+                     [](const LogSample& a, const LogSample& b) { return a.llTime < b.llTime; });
+    return samples;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -74,6 +74,12 @@ private:
 PictureFacts FactsOfRecord(std::span<const CInfoVdxFile> files, FramePosition at,
                            const PrintCardFacts& card);
 
+// The log samples of the card at root from fromMs to toMs (recorder milliseconds) in time order,
+// from the log files that start within a day before toMs: the GPS times of a recording's
+// pictures, whose records carry none.
+std::vector<LogSample> CardLogSamples(std::string_view root, std::int64_t fromMs,
+                                      std::int64_t toMs);
+
 // A print job: what it prints and how the pages are set.
 struct PrintJob {
     PrintKind kind = PrintKind::Event;

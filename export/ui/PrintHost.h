@@ -34,6 +34,8 @@ public:
     virtual std::vector<LogSample> LogSamples() const = 0;
     virtual std::optional<LogSample> ShownLogSample() const = 0;
     virtual PrintCardFacts CardFacts() const = 0;
+    // The recorder folder of the loaded recordings (its logs give the pictures' GPS times).
+    virtual std::string CardRoot() const = 0;
     // The printer dialogs; true when the user chose OK. Tests answer them without a window.
     virtual bool RunPrintDialog(QPrinter& printer, QWidget* parent) = 0;
     virtual bool RunPageSetupDialog(QPrinter& printer, QWidget* parent) = 0;

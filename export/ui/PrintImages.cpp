@@ -96,8 +96,11 @@ CPrintImages::Prepared CPrintImages::Prepare(const SaveJpegChoice& choice,
                              : SelectPrintFrames(files, choice.cameraMask, choice.fromMs,
                                                  choice.toMs, choice.picturesPerSecond);
         job.recorderId = RecorderIdOf(files, job.frames, card);
-        prepared.pictures =
-            std::make_unique<CRecordingPrintPictures>(files, host_.StillSettings(), card);
+        // The GPS times of the pictures come from the card's logs.
+        prepared.logSamples =
+            CardLogSamples(host_.CardRoot(), recording->BeginMs(), recording->EndMs());
+        prepared.pictures = std::make_unique<CRecordingPrintPictures>(files, host_.StillSettings(),
+                                                                      card, prepared.logSamples);
         break;
     }
     }

@@ -11,6 +11,7 @@
 #include "platform/MountTable.h"
 #include "playback/MgrPlayControl.h"
 #include "playback/ui/WndPanePanel.h"
+#include "recorder/CardLayout.h"
 #include "shell/ui/MainBackPanel.h"
 #include "telemetry/ui/GSensorControl.h"
 #include "telemetry/ui/LogViews.h"
@@ -164,6 +165,10 @@ public:
             card.carPulseType = search->CarPulseType();
         card.model = host_.Config().ReadCurrentModel();
         return card;
+    }
+    std::string CardRoot() const override {
+        const CMgrDBSearch* search = host_.Search();
+        return search != nullptr ? RecorderRoot(search->RootPath()) : std::string();
     }
     bool RunPrintDialog(QPrinter& printer, QWidget* parent) override {
         QPrintDialog dialog(&printer, parent);

@@ -160,7 +160,7 @@ TEST_F(TrevixToolPrint, NinePicturesGiveThreePagesOfFourOrNineOfOneWithEveryLine
                              ": 6/",
                              "Rec Time (Recorder)",
                              ": 2024.05.17(Fri)  09:30:01",
-                             "Rec Time (GPS)",
+                             "Rec Time (GPS) : 2024.05.17(Fri)  00:30:01",
                              "Acceleration",
                              ": X ",
                              "GPS Coordinate",

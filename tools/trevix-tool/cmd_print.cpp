@@ -188,7 +188,10 @@ int RunPrint(std::span<const std::string> args) {
         job.recorderId = FactsOfRecord(files[static_cast<std::size_t>(job.frames[0].channel)],
                                        job.frames[0].at, card)
                              .recorderId;
-    CRecordingPrintPictures pictures(files, StillSettings(), card);
+    // The GPS times of the pictures come from the card's logs.
+    const std::vector<LogSample> samples =
+        CardLogSamples(RecorderRoot(words[0]), span->fromMs, span->toMs);
+    CRecordingPrintPictures pictures(files, StillSettings(), card, samples);
     CPrintDocument document(std::move(job), pictures);
     return Finish(document, pdf);
 }
