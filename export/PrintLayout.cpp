@@ -123,9 +123,8 @@ std::vector<PrintLine> PictureLines(const PictureFacts& f) {
     lines.push_back({Gui("SDID", "SD Card ID"), ": " + f.cardId});
     lines.push_back({Gui("FileName", "File Name"), ": " + f.fileName});
     lines.push_back({Gui("FrameNo", "Frame No."), Format(": %d/%d", f.frameNumber, f.frameCount)});
-    lines.push_back({Gui("FrameTime", "Rec Time") + " (" + Gui("RecorderClock", "Recorder") + ")",
-                     PictureClock(f.recorderTime)});
-    lines.push_back({Gui("GPSTime", "Rec Time") + " (" + Gui("GPSClock", "GPS") + ")",
+    lines.push_back({Gui("FrameTime", "Rec Time (Recorder)"), PictureClock(f.recorderTime)});
+    lines.push_back({Gui("GPSTime", "Rec Time (GPS)"),
                      f.gpsTime ? PictureClock(*f.gpsTime) : ":  ----.--.--( )  --:--:--"});
     lines.push_back({Gui("Acceleration", "Acceleration"),
                      Format(": X %.2f , Y %.2f , Z %.2f", static_cast<double>(Finite(f.gx)),
@@ -187,7 +186,7 @@ std::vector<std::string> ReportGpsLines(const LogReportFacts& facts) {
     const bool fix = facts.sample && facts.sample->byGpsValid != 0;
     const std::string speed = Gui("Speed", "Speed");
     const std::string altitude = Gui("Altitude", "Altitude");
-    const std::string satellites = Gui("Satelite", "Satelite");
+    const std::string satellites = Gui("Satelite", "Satellite");
     if (!fix) {
         lines.push_back("----/--/-- --:--:--");
         lines.push_back(Format("-- %s --' --.--\" -", kDegree));

@@ -139,11 +139,11 @@ TEST(PrintLayout, ReportLinesWithAndWithoutFix) {
                   "Log Report", "Log Time : 2024 / 05 / 17   (Fri)     09 : 30 : 05",
                   "Print Time : 2024 / 06 / 03   (Mon)     14 : 02 : 09",
                   "Comment < rear collision >", "G-Sensor Graph", "Zoom : +-2 g"}));
-    EXPECT_EQ(
-        ReportGpsLines(facts),
-        (std::vector<std::string>{"GPS Information", "----/--/-- --:--:--",
-                                  "-- \u00B0 --' --.--\" -", "--- \u00B0 --' --.--\" -",
-                                  "Speed - km/h [-],  Altitude - m", "Satelite : -/-,  HDOP : -"}));
+    EXPECT_EQ(ReportGpsLines(facts),
+              (std::vector<std::string>{"GPS Information", "----/--/-- --:--:--",
+                                        "-- \u00B0 --' --.--\" -", "--- \u00B0 --' --.--\" -",
+                                        "Speed - km/h [-],  Altitude - m",
+                                        "Satellite : -/-,  HDOP : -"}));
 
     LogSample sample;
     sample.byGpsValid = 1;
@@ -161,7 +161,7 @@ TEST(PrintLayout, ReportLinesWithAndWithoutFix) {
               (std::vector<std::string>{"GPS Information", "2024/05/17 00:30:05",
                                         "35 \u00B0 04' 05.50\" S", "139 \u00B0 41' 30.25\" E",
                                         "Speed 42 km/h [E],  Altitude 35.2 m",
-                                        "Satelite : 7/10,  HDOP : 1.20"}));
+                                        "Satellite : 7/10,  HDOP : 1.20"}));
 }
 
 } // namespace

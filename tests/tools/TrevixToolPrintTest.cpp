@@ -204,7 +204,7 @@ TEST_F(TrevixToolPrint, LogReportPagesWithAndWithoutFix) {
     const std::string gps = PageText(Pdf("log.pdf"), 2);
     for (const char* text :
          {"GPS Information", "2024/05/17 00:30:02", "\u00B0", "\" N", "\" E", "Speed ", " km/h [",
-          "Altitude ", " m", "Satelite : ", "HDOP : ", "- 2 / 4 -"})
+          "Altitude ", " m", "Satellite : ", "HDOP : ", "- 2 / 4 -"})
         EXPECT_TRUE(Shows(gps, text)) << text << "\n" << gps;
     const std::string picture = PageText(Pdf("log.pdf"), 3);
     EXPECT_TRUE(Shows(picture, "Rec Time (GPS) : 2024.05.17(Fri)  00:30:02")) << picture;
@@ -216,7 +216,7 @@ TEST_F(TrevixToolPrint, LogReportPagesWithAndWithoutFix) {
     EXPECT_EQ(result.output, "{\"pages\":3}\n");
     const std::string noFix = PageText(Pdf("nofix.pdf"), 2);
     for (const char* text : {"----/--/-- --:--:--", "-- \u00B0 --' --.--\" -", "Speed - km/h [-]",
-                             "Satelite : -/-,  HDOP : -"})
+                             "Satellite : -/-,  HDOP : -"})
         EXPECT_TRUE(Shows(noFix, text)) << text << "\n" << noFix;
     const std::string noFixPicture = PageText(Pdf("nofix.pdf"), 3);
     for (const char* text : {":  ----.--.--( )  --:--:--", "--\u00B0--' --.--", ": - km/h"})
