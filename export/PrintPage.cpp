@@ -259,7 +259,7 @@ void DrawFitted(QPainter& painter, const QRectF& box, const QImage& image) {
     painter.drawImage(placed, image);
 }
 
-// Lines one under another from the top of box; a label column when labelShare is positive.
+// Lines one under another from the top of the box: the labels in a column, their values beside.
 void DrawLines(QPainter& painter, const PageMapper& map, const QRectF& boxMm,
                const std::vector<PrintLine>& lines, double lineMm) {
     painter.setFont(map.Font(lineMm * 0.62));
