@@ -124,7 +124,16 @@ void CExportCommands::PrintImages() {
         surroundings_.ShowMessage(caption, "CannotPrintMode", "Can not print in current mode.");
         return;
     }
-    surroundings_.ShowNotAvailable(caption);
+    if (!print_)
+        surroundings_.ShowNotAvailable(caption);
+    else
+        print_->Run();
+}
+
+void CExportCommands::SetPrintHost(IPrintHost* host) {
+    print_.reset();
+    if (host != nullptr)
+        print_.emplace(*host);
 }
 
 void CExportCommands::ConvertKml() {

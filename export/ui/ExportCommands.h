@@ -1,12 +1,12 @@
 // The export commands: save images as JPEG, save as AVI, convert the log to KML and print
-// images. Each refuses with its message when there is nothing to export; past the checks the log
-// conversion, Save Jpeg and Save AVI run their dialogs, and an export not built yet tells the
-// user so.
+// images. Each refuses with its message when there is nothing to export; past the checks each runs
+// its dialogs (without its host the command tells the user it is not available).
 #pragma once
 
 #include "app/ui/CommandHandler.h"
 #include "export/ui/AviExport.h"
 #include "export/ui/JpegExport.h"
+#include "export/ui/PrintImages.h"
 
 #include <optional>
 
@@ -23,6 +23,8 @@ public:
     void SetJpegHost(IJpegExportHost* host);
     // The same for Save AVI.
     void SetAviHost(IAviExportHost* host);
+    // The same for Print.
+    void SetPrintHost(IPrintHost* host);
 
     bool Handles(int commandId) const override;
     void Run(int commandId) override;
@@ -42,6 +44,7 @@ private:
     ILogExportHost* logExportHost_ = nullptr;
     std::optional<CJpegExport> jpeg_;
     std::optional<CAviExport> avi_;
+    std::optional<CPrintImages> print_;
 };
 
 } // namespace trevix

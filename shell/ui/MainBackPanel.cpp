@@ -144,6 +144,7 @@ CMainBackPanel::CMainBackPanel(IMainPanelHost& host, PanelServices services, QWi
     jpegExportLinks_ = std::make_unique<JpegExportLinks>(*this, host_);
     export_.SetJpegHost(jpegExportLinks_.get());
     export_.SetAviHost(jpegExportLinks_.get());
+    export_.SetPrintHost(jpegExportLinks_.get());
     settingsLinks_ = std::make_unique<SettingsLinks>(*this);
     CreateButtons();
     CreateMuteBox();

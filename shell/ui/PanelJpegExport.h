@@ -1,19 +1,30 @@
-// The JPEG and AVI exports' links to the main panel: the current recording, the picture shown,
-// the cameras the pane layout shows and the card records, the log layout's preview picture and
-// video, the memo list's ticked rows, the still-picture decoding and the hidden-picture image of
-// the panes, and the panel's message boxes and folder browser.
+// The JPEG, AVI and print exports' links to the main panel: the current recording, the picture
+// shown, the cameras the pane layout shows and the card records, the log layout's preview picture
+// and video, the memo list's ticked rows, the still-picture decoding and the hidden-picture image
+// of the panes, the screen images and log data that printing takes, and the panel's message
+// boxes, folder browser and printer dialogs.
 #pragma once
 
+#include "catalogue/MgrDBSearch.h"
 #include "catalogue/ui/WndSearch.h"
-#include "export/ui/AviExportHost.h"
+#include "export/ui/PrintHost.h"
 #include "platform/MountTable.h"
 #include "playback/MgrPlayControl.h"
 #include "playback/ui/WndPanePanel.h"
+#include "recorder/CardLayout.h"
 #include "shell/ui/MainBackPanel.h"
+#include "telemetry/ui/GSensorControl.h"
+#include "telemetry/ui/LogViews.h"
+#include "telemetry/ui/WndGSensor.h"
+
+#include <QFileDialog>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace trevix {
 
-class CMainBackPanel::JpegExportLinks final : public IAviExportHost {
+class CMainBackPanel::JpegExportLinks final : public IPrintHost {
 public:
     JpegExportLinks(CMainBackPanel& panel, IMainPanelHost& host) : panel_(panel), host_(host) {}
 
@@ -107,7 +118,81 @@ public:
     }
     QWidget* DialogParent() override { return &panel_; }
 
+    // IPrintHost
+    int LoadedKind() const override { return host_.LoadedKind(); }
+    // The panel's graph and digit area, or a log list's graph; a log list adds its log view.
+    PrintScreenImages CaptureScreens() override {
+        PrintScreenImages images;
+        if (host_.LoadedKind() == kLoadedLog && panel_.logViews_) {
+            images.graph = panel_.logViews_->ListControl().grab().toImage();
+            if (panel_.paneWindow_ != nullptr)
+                images.logView = panel_.paneWindow_->grab().toImage();
+        } else {
+            images.graph = panel_.grab(QRect(7, 574, 654, 187)).toImage();
+        }
+        return images;
+    }
+    std::string GraphZoom() const override {
+        const CGSensorControl* graph = Graph();
+        const int scale =
+            graph != nullptr ? static_cast<int>(graph->Scale().Max()) : GraphScale::kDefaultScale;
+        return "+-" + std::to_string(scale) + " g";
+    }
+    std::vector<LogSample> LogSamples() const override {
+        std::vector<LogSample> samples;
+        for (const CInfoLogFile& log : panel_.loadedSet_.LogFiles())
+            for (int i = 0; i < log.m_nSampleCount; ++i)
+                samples.push_back(*log.GetSample(i));
+        std::stable_sort(
+            samples.begin(), samples.end(),
+            [](const LogSample& a, const LogSample& b) { return a.llTime < b.llTime; });
+        return samples;
+    }
+    // The sample of the second shown, else the log's first.
+    std::optional<LogSample> ShownLogSample() const override {
+        const std::vector<LogSample> samples = LogSamples();
+        if (samples.empty())
+            return std::nullopt;
+        const std::int64_t shown = ShownTimeMs() / 1000;
+        for (const LogSample& sample : samples)
+            if (sample.llTime / 1000 == shown)
+                return sample;
+        return samples.front();
+    }
+    PrintCardFacts CardFacts() const override {
+        PrintCardFacts card;
+        if (const CMgrDBSearch* search = host_.Search())
+            card.carPulseType = search->CarPulseType();
+        card.model = host_.Config().ReadCurrentModel();
+        return card;
+    }
+    std::string CardRoot() const override {
+        const CMgrDBSearch* search = host_.Search();
+        return search != nullptr ? RecorderRoot(search->RootPath()) : std::string();
+    }
+    bool RunPrintDialog(QPrinter& printer, QWidget* parent) override {
+        QPrintDialog dialog(&printer, parent);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    bool RunPageSetupDialog(QPrinter& printer, QWidget* parent) override {
+        QPageSetupDialog dialog(&printer, parent);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    std::optional<QString> ChoosePdfFile(const QString& title, const QString& start) override {
+        const QString file =
+            QFileDialog::getSaveFileName(&panel_, title, start, QStringLiteral("PDF (*.pdf)"));
+        if (file.isEmpty())
+            return std::nullopt;
+        return file;
+    }
+
 private:
+    const CGSensorControl* Graph() const {
+        if (host_.LoadedKind() == kLoadedLog)
+            return panel_.logViews_ ? &panel_.logViews_->ListControl() : nullptr;
+        return panel_.gSensor_ != nullptr ? &panel_.gSensor_->Control() : nullptr;
+    }
+
     CMainBackPanel& panel_;
     IMainPanelHost& host_;
     SystemMountTable mounts_;

@@ -31,12 +31,13 @@ TEST(LanguageTemplate, HoldsEveryKeyOfTheFourSections) {
     ASSERT_EQ(document.Sections(),
               (std::vector<std::string>{"GUI", "Message", "PullDownMenu", "ToolTip"}));
     // The base lists (237, 54, 49 and 36 keys) plus the keys that further call sites use:
-    // GUI 10 (CarPulse, CarSignal, Converting, DelFiles, FileFormat, LogFileLoadCaption,
-    // LogInfoSpeedGps, MapNoPosition, MapUnavailable, NormalFileLoad), Message 10 (with
-    // CheckFile of the skin's missing-item message and NotAvailableYet of the commands not built
-    // yet), PullDownMenu 5.
-    EXPECT_EQ(document.Keys("GUI").size(), 237u + 10u);
-    EXPECT_EQ(document.Keys("Message").size(), 54u + 10u);
+    // GUI 12 (CarPulse, CarSignal, Converting, DelFiles, FileFormat, LogFileLoadCaption,
+    // LogInfoSpeedGps, MapNoPosition, MapUnavailable, NormalFileLoad, and SavePdf and Title of
+    // the print preview), Message 12 (with CheckFile of the skin's missing-item message,
+    // NotAvailableYet of the commands not built yet, and SavePdfOK and SavePdfError),
+    // PullDownMenu 5.
+    EXPECT_EQ(document.Keys("GUI").size(), 237u + 12u);
+    EXPECT_EQ(document.Keys("Message").size(), 54u + 12u);
     EXPECT_EQ(document.Keys("PullDownMenu").size(), 49u + 5u);
     EXPECT_EQ(document.Keys("ToolTip").size(), 36u);
 }

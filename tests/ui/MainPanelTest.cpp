@@ -12,6 +12,7 @@
 #include "control/ui/ZVDigitGps.h"
 #include "control/ui/ZVDigitSpeed.h"
 #include "control/ui/ZVSlideBar.h"
+#include "export/ui/DlgSaveJpeg.h"
 #include "recorder/RecorderTime.h"
 #include "shell/ui/MainBackPanel.h"
 #include "shell/ui/PanelMenus.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -578,19 +580,28 @@ TEST_F(MainPanelTest, RefusalsOfTheToolCommandsWithNothingLoaded) {
 }
 
 TEST_F(MainPanelTest, PrintOfALogListIsRefusedOnlyForVendor1) {
-    const Message notAvailable{"Print Images",
-                               "This function is not available in this version yet."};
     MakePanel(1);
     host_->kind = kLoadedLog;
     panel_->OnPanelCommand(kKeyPrint);
     EXPECT_EQ(messages_.shown,
               (std::vector<Message>{{"Print Images", "Can not print in current mode."}}));
 
+    // Vendor 0 prints: the JPEG dialog in print mode chooses the pictures.
     MakePanel(0);
     host_->kind = kLoadedLog;
     messages_.shown.clear();
+    QString caption;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<CDlgSaveJpeg*>(QApplication::activeModalWidget())) {
+            caption = dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    closer.start(20);
     panel_->OnPanelCommand(kKeyPrint);
-    EXPECT_EQ(messages_.shown, std::vector<Message>{notAvailable});
+    EXPECT_EQ(caption, "Print");
+    EXPECT_TRUE(messages_.shown.empty());
 }
 
 TEST_F(MainPanelTest, MemoAndLogRefusalsOfSaveImage) {

@@ -106,6 +106,12 @@ struct CardDesc {
     std::vector<LogDesc> logs;
     bool autoLogs = true;
     std::vector<DamageDesc> damage;
+    // GPS reception lost: [start, start + seconds) in seconds after the card's start.
+    struct GpsOutage {
+        int startSeconds = 0;
+        int seconds = 0;
+    };
+    std::vector<GpsOutage> gpsOutages;
     int quality = 4; // picture quality 1 (coarse) ... 6 (fine)
 };
 

@@ -153,6 +153,9 @@ public:
         if (!MakeFolders())
             return card_;
         Plan(desc_, cardStart_, planned_, memos_);
+        for (const CardDesc::GpsOutage& outage : desc_.gpsOutages)
+            drive_.AddGpsOutage(cardStart_ + outage.startSeconds * 1000LL,
+                                cardStart_ + (outage.startSeconds + outage.seconds) * 1000LL);
         for (const PlannedRecording& p : planned_) {
             if (p.kind == RecordingKind::Event)
                 drive_.AddEvent(p.triggerMs, p.desc->eventCode, p.desc->eventCodeEx);

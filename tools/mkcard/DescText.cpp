@@ -288,6 +288,21 @@ std::string ApplyDescLine(std::string_view line, CardDesc& desc) {
         desc.logs.clear();
         return {};
     }
+    if (name == "gps-outage") {
+        CardDesc::GpsOutage outage;
+        Options options;
+        if (!SplitOptions(words, 1, options))
+            return bad();
+        for (const auto& [key, value] : options) {
+            if (key == "start" && ParseNumber(value, 0, 100000000, outage.startSeconds))
+                continue;
+            if (key == "seconds" && ParseNumber(value, 1, 100000, outage.seconds))
+                continue;
+            return bad();
+        }
+        desc.gpsOutages.push_back(outage);
+        return {};
+    }
     if (name == "log") {
         LogDesc log;
         Options options;

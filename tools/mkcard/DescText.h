@@ -3,7 +3,7 @@
 //   model 21                 seed 7                 start 2024-05-17 09:30:00
 //   utc-offset 540           carpulse 2             serial 1          quality 4
 //   drid TRX0000001          sdid SD00000001        version RX21_V1.04.08
-//   logs auto | logs none    log start=0 seconds=600
+//   logs auto | logs none    log start=0 seconds=600    gps-outage start=0 seconds=10
 //   event  [start=S] [pre=10] [post=5] [code=1] [ext=0] PICTURE... [audio=tone|voice|none]
 //          [skew=0]
 //   normal [start=S] [files=1] [seconds=60] [marker=OFFSET:CODE[/EXT]]... PICTURE... [audio=..]
