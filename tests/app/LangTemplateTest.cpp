@@ -31,12 +31,12 @@ TEST(LanguageTemplate, HoldsEveryKeyOfTheFourSections) {
     ASSERT_EQ(document.Sections(),
               (std::vector<std::string>{"GUI", "Message", "PullDownMenu", "ToolTip"}));
     // The base lists (237, 54, 49 and 36 keys) plus the keys that further call sites use:
-    // GUI 12 (CarPulse, CarSignal, Converting, DelFiles, FileFormat, LogFileLoadCaption,
-    // LogInfoSpeedGps, MapNoPosition, MapUnavailable, NormalFileLoad, and SavePdf and Title of
-    // the print preview), Message 12 (with CheckFile of the skin's missing-item message,
+    // GUI 15 (CarPulse, CarSignal, Converting, DelFiles, FileFormat, LogFileLoadCaption,
+    // LogInfoSpeedGps, MapNoPosition, MapUnavailable, NormalFileLoad, SavePdf and Title of the
+    // print preview, AllCameras, AllCamerasInOne and CodecMp4 of the AVI dialog), Message 12 (with CheckFile of the skin's missing-item message,
     // NotAvailableYet of the commands not built yet, and SavePdfOK and SavePdfError),
     // PullDownMenu 5.
-    EXPECT_EQ(document.Keys("GUI").size(), 237u + 12u);
+    EXPECT_EQ(document.Keys("GUI").size(), 237u + 15u);
     EXPECT_EQ(document.Keys("Message").size(), 54u + 12u);
     EXPECT_EQ(document.Keys("PullDownMenu").size(), 49u + 5u);
     EXPECT_EQ(document.Keys("ToolTip").size(), 36u);
