@@ -2,6 +2,8 @@
 
 #include "app/ViewerConfig.h"
 #include "card/ui/DlgBackup.h"
+#include "card/ui/DlgDelFiles.h"
+#include "card/ui/DlgInitData.h"
 #include "catalogue/SearchListRows.h"
 
 namespace trevix {
@@ -11,11 +13,15 @@ CardInitOutcome CCardTools::InitialiseCard(QWidget* owner, const std::string& ro
 }
 
 DataInitChoice CCardTools::AskDataInitialisation(QWidget* owner) {
-    return later_.AskDataInitialisation(owner);
+    CDlgInitData dialog(owner);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.Choice();
 }
 
 void CCardTools::EmptyFolders(QWidget* owner, std::span<const std::string> folders) {
-    later_.EmptyFolders(owner, folders);
+    CDlgDelFiles dialog({folders.begin(), folders.end()}, owner);
+    dialog.exec();
 }
 
 bool CCardTools::BackupAll(QWidget* owner, const std::string& root) {
