@@ -40,8 +40,7 @@ public:
             std::mt19937_64 random(7);
             std::string block(1u << 20, '\0');
             for (long file = 0; file * 16 < total; ++file) {
-                const fs::path folder =
-                    root_ / ("ch" + std::to_string(file % 4 + 1)) / "normal";
+                const fs::path folder = root_ / ("ch" + std::to_string(file % 4 + 1)) / "normal";
                 fs::create_directories(folder);
                 std::ofstream out(folder / (std::to_string(file) + ".vdd"), std::ios::binary);
                 for (int megabyte = 0; megabyte < 16; ++megabyte) {

@@ -64,7 +64,8 @@ int CountFilesIn(std::span<const std::string> folders) {
     return count;
 }
 
-int DeleteFilesIn(std::span<const std::string> folders, const std::function<void()>& afterEachFile) {
+int DeleteFilesIn(std::span<const std::string> folders,
+                  const std::function<void()>& afterEachFile) {
     int failures = 0;
     for (const std::string& folder : folders) {
         std::error_code error;

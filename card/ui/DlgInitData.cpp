@@ -14,16 +14,16 @@ CDlgInitData::CDlgInitData(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("InitialData"));
     setWindowTitle(LangText("GUI", "InitialData", "Initialize Data"));
     auto layout = std::make_unique<QVBoxLayout>();
-    auto recordedData = std::make_unique<QCheckBox>(
-        LangText("GUI", "RecDataDelete", "Delete Record Data"));
+    auto recordedData =
+        std::make_unique<QCheckBox>(LangText("GUI", "RecDataDelete", "Delete Record Data"));
     auto configuration = std::make_unique<QCheckBox>(
         LangText("GUI", "InitialConfigFile", "Initialize configuration file"));
     recordedData->setObjectName(QStringLiteral("RecDataDelete"));
     configuration->setObjectName(QStringLiteral("InitialConfigFile"));
     recordedData->setChecked(true);
     configuration->setChecked(true);
-    auto buttons = std::make_unique<QDialogButtonBox>(QDialogButtonBox::Ok |
-                                                      QDialogButtonBox::Cancel);
+    auto buttons =
+        std::make_unique<QDialogButtonBox>(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons.get(), &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons.get(), &QDialogButtonBox::rejected, this, &QDialog::reject);
     recordedData_ = recordedData.get();

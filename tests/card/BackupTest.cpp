@@ -47,10 +47,21 @@ private:
     int files_;
 };
 
+// Every kind of file, small: two cameras of events and normal recordings with sound, memos,
+// logs and the settings files.
+constexpr const char* kSmallCard = "model 21\nstart 2024-05-17 09:30:00\n"
+                                   "event pre=2 post=1 codec=jpeg size=360x240 fps=2 channels=13 "
+                                   "audio=tone\n"
+                                   "normal start=60 files=2 seconds=4 codec=jpeg size=360x240 "
+                                   "fps=1 channels=12 audio=tone\n"
+                                   "memo start=120 channels=12 size=360x240 seconds=1\n";
+
 class BackupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        card_ = mkcard::WriteCard(mkcard::DemoDesc(), dir_.Path() / "card");
+        mkcard::CardDesc desc;
+        ASSERT_EQ(mkcard::ApplyDescText(kSmallCard, desc), "");
+        card_ = mkcard::WriteCard(desc, dir_.Path() / "card");
         ASSERT_TRUE(card_.Ok()) << card_.error;
         root_ = card_.root.string();
         dir_.Write("card/config/system.ini", "[system]\n");
@@ -91,9 +102,11 @@ TEST_F(BackupTest, FullBackupIsTheCardFileByFileWithoutInstallerFoldersAndOnlyTh
             expected.insert(file);
     expected.insert("old/kept.txt");
     EXPECT_EQ(FilesBelow(target_), expected);
-    for (const std::string& file : expected)
-        if (file != "old/kept.txt")
+    for (const std::string& file : expected) {
+        if (file != "old/kept.txt") {
             EXPECT_EQ(ReadFile(target_ / file), ReadFile(card_.root / file)) << file;
+        }
+    }
     EXPECT_EQ(ReadFile(target_ / "old/kept.txt"), "from an earlier backup");
     EXPECT_TRUE(fs::is_directory(target_ / "ch4/normal"));
     EXPECT_TRUE(fs::is_directory(target_ / "memoaudio"));
@@ -120,9 +133,10 @@ TEST_F(BackupTest, SelectedEventTakesEveryCameraAndItsSoundOnly) {
     expected.insert(relative(event.audio->data));
     expected.insert(relative(event.audio->index));
     expected.insert(relative(memo.audio));
-    for (const fs::path& picture : memo.pictures)
+    for (const fs::path& picture : memo.pictures) {
         if (!picture.empty())
             expected.insert(relative(picture));
+    }
 
     std::set<std::string> planned;
     for (const BackupItem& item : plan.items)
@@ -163,8 +177,9 @@ TEST_F(BackupTest, FullBackupDiskFailsTheFilesThatDoNotFitAndLeavesNoPartOfThem)
     EXPECT_FALSE(outcome.failed.empty());
     EXPECT_EQ(outcome.copied + static_cast<int>(outcome.failed.size()), outcome.planned);
     EXPECT_FALSE(HasPartialFiles(target_));
-    for (const std::string& failed : outcome.failed)
+    for (const std::string& failed : outcome.failed) {
         EXPECT_FALSE(fs::exists(target_ / fs::relative(failed, card_.root))) << failed;
+    }
 }
 
 TEST_F(BackupTest, CancelStopsWithoutAHalfFileUnderAFinalName) {
@@ -176,9 +191,10 @@ TEST_F(BackupTest, CancelStopsWithoutAHalfFileUnderAFinalName) {
     EXPECT_FALSE(outcome.Whole());
     EXPECT_EQ(outcome.copied, 3);
     EXPECT_FALSE(HasPartialFiles(target_));
-    for (std::size_t item = 0; item < plan.items.size(); ++item)
+    for (std::size_t item = 0; item < plan.items.size(); ++item) {
         EXPECT_EQ(fs::exists(target_ / plan.items[item].relative), item < 3)
             << plan.items[item].relative;
+    }
 }
 
 TEST(BackupSizeLine, ShowsWholeMegabytesAndRemainingKilobytes) {
