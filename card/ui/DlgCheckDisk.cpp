@@ -43,9 +43,8 @@ CDlgCheckDisk::CDlgCheckDisk(CheckDiskSetup setup, QWidget* parent)
     setWindowTitle(LangText("GUI", "CheckDisk", "Check Disk"));
     setFixedSize(360, 120);
     Child<QLabel>(this, "Drive", {10, 10, 340, 20},
-                  QStringLiteral("%1 : %2")
-                      .arg(LangText("GUI", "DiskDrive", "Drive"),
-                           QString::fromStdString(setup_.root)));
+                  QStringLiteral("%1 : %2").arg(LangText("GUI", "DiskDrive", "Drive"),
+                                                QString::fromStdString(setup_.root)));
     progress_ = Child<QProgressBar>(this, "Progress", {10, 40, 280, 20});
     progress_->setRange(0, 100);
     progress_->setValue(0);
@@ -72,7 +71,8 @@ CDlgCheckDisk::~CDlgCheckDisk() {
 
 void CDlgCheckDisk::ShowMessage(std::string_view key, std::string_view englishDefault) {
     if (setup_.messages != nullptr)
-        setup_.messages->ShowMessage(this, setup_.caption, LangText("Message", key, englishDefault));
+        setup_.messages->ShowMessage(this, setup_.caption,
+                                     LangText("Message", key, englishDefault));
 }
 
 void CDlgCheckDisk::ShowPercent(int percent) {
