@@ -147,7 +147,8 @@ CMainBackPanel::CMainBackPanel(IMainPanelHost& host, PanelServices services, QWi
     export_.SetAviHost(jpegExportLinks_.get());
     settingsLinks_ = std::make_unique<SettingsLinks>(*this);
     cardToolsLinks_ = std::make_unique<CardToolsLinks>(*this, host_);
-    cardToolsLater_ = std::make_unique<CCardToolsNotAvailable>(*this);
+    ICommandSurroundings& surroundings = *this;
+    cardToolsLater_ = std::make_unique<CCardToolsNotAvailable>(surroundings);
     cardTools_ = std::make_unique<CCardTools>(*cardToolsLinks_, *cardToolsLater_);
     card_.SetCardTools(cardTools_.get());
     CreateButtons();
