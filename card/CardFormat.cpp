@@ -11,6 +11,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -200,6 +201,43 @@ ImageInitOutcome InitialiseCardImage(const std::string& image, int modelCode, bo
         outcome.result = FormatResult::Fail;
         outcome.error = "folder tree: " + copied.output;
     }
+    return outcome;
+}
+
+bool CardSizeAgrees(std::uint64_t deviceBytes, std::uint64_t fileSystemBytes) {
+    return fileSystemBytes <= deviceBytes && fileSystemBytes >= deviceBytes / 2;
+}
+
+CardFormatOutcome FormatMountedCard(const CardDevice& card, ICardMounter& mounter, int modelCode,
+                                    bool quick, std::optional<bool> large,
+                                    IFormatProgress* progress, const std::atomic<bool>& cancel) {
+    CardFormatOutcome outcome;
+    const std::optional<std::uint64_t> deviceBytes = DeviceBytes(card.device);
+    struct statvfs fileSystem {};
+    if (::statvfs(card.mountPoint.c_str(), &fileSystem) != 0)
+        return outcome;
+    const std::uint64_t fileSystemBytes =
+        static_cast<std::uint64_t>(fileSystem.f_blocks) * fileSystem.f_frsize;
+    if (deviceBytes && !CardSizeAgrees(*deviceBytes, fileSystemBytes)) {
+        TRACE("Card size disagrees : device %llu, file system %llu",
+              static_cast<unsigned long long>(*deviceBytes),
+              static_cast<unsigned long long>(fileSystemBytes));
+        return outcome;
+    }
+    if (!deviceBytes && !large)
+        return outcome;
+    const std::uint64_t bytes =
+        deviceBytes ? *deviceBytes : (*large ? kLargeCardMegabytes + 1 : kLargeCardMegabytes) << 20;
+    outcome.choice = ChooseFormat(bytes, modelCode, quick);
+    if (!mounter.Unmount(card))
+        return outcome;
+    outcome.result = FormatDevice(card.device, outcome.choice, progress, cancel);
+    if (!mounter.Mount(card)) {
+        outcome.result = FormatResult::Fail;
+        return outcome;
+    }
+    if (outcome.result == FormatResult::Ok && !CreateCardFolders(card.mountPoint, modelCode))
+        outcome.result = FormatResult::Fail;
     return outcome;
 }
 

@@ -4,6 +4,8 @@
 // recorder's folder tree for the model.
 #pragma once
 
+#include "card/CheckDisk.h"
+
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -69,5 +71,22 @@ struct ImageInitOutcome {
 ImageInitOutcome InitialiseCardImage(const std::string& image, int modelCode, bool quick,
                                      std::optional<std::uint64_t> sizeBytes,
                                      IFormatProgress* progress, const std::atomic<bool>& cancel);
+
+// The file system's size agrees with its device: not larger, and not less than half of it (a
+// file system much smaller than its device is not the card the device holds).
+bool CardSizeAgrees(std::uint64_t deviceBytes, std::uint64_t fileSystemBytes);
+
+struct CardFormatOutcome {
+    FormatResult result = FormatResult::Fail;
+    FormatChoice choice;
+};
+
+// Formats the mounted card chosen by FindCardDevice: its size is read from the device (large
+// decides when it cannot be, as the user answered) and must agree with the mounted file
+// system's; the card is unmounted, formatted, mounted again and given the model's folder tree.
+// A card that cannot be unmounted is left untouched.
+CardFormatOutcome FormatMountedCard(const CardDevice& card, ICardMounter& mounter, int modelCode,
+                                    bool quick, std::optional<bool> large,
+                                    IFormatProgress* progress, const std::atomic<bool>& cancel);
 
 } // namespace trevix

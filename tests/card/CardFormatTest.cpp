@@ -126,3 +126,44 @@ TEST(CardFormat, DevicePathIsNeverTakenForAnImage) {
     EXPECT_EQ(outcome.result, FormatResult::Fail);
     EXPECT_EQ(outcome.error, "not an image file");
 }
+
+namespace {
+
+class CountingMounter final : public ICardMounter {
+public:
+    bool Unmount(const CardDevice&) override { return ++unmounts > 0; }
+    bool Mount(const CardDevice&) override { return ++mounts > 0; }
+    int unmounts = 0, mounts = 0;
+};
+
+} // namespace
+
+TEST(CardFormat, MountedCardIsFormattedInPlaceAndASizeMismatchIsRefused) {
+    if (!HaveTools() || RunCommand("command -v fusefat && test -w /dev/fuse").status != 0)
+        GTEST_SKIP() << "needs dosfstools, mtools, fusefat and /dev/fuse";
+    TempDir dir;
+    const fs::path image = dir.Path() / "card.img";
+    const fs::path mount = dir.Path() / "mnt";
+    fs::create_directories(mount);
+    ASSERT_EQ(RunCommand("mkfs.fat -C '" + image.string() + "' 204800").status, 0);
+    const CardDevice card{image.string(), mount.string(), "fuse.fusefat", true};
+    const std::atomic<bool> cancel{false};
+
+    // The folder holding the image is no file system of the image's size: nothing is touched.
+    CountingMounter refused;
+    EXPECT_EQ(FormatMountedCard(card, refused, 21, true, std::nullopt, nullptr, cancel).result,
+              FormatResult::Fail);
+    EXPECT_EQ(refused.unmounts, 0);
+
+    CSystemCardMounter mounter;
+    ASSERT_TRUE(mounter.Mount(card));
+    dir.Write("mnt/old.txt", "before the format");
+    const CardFormatOutcome outcome =
+        FormatMountedCard(card, mounter, 21, true, std::nullopt, nullptr, cancel);
+    EXPECT_EQ(outcome.result, FormatResult::Ok);
+    EXPECT_FALSE(fs::exists(mount / "old.txt"));
+    EXPECT_TRUE(fs::is_directory(mount / "ch4/normal"));
+    ASSERT_TRUE(mounter.Unmount(card));
+    EXPECT_EQ(RunCommand("fatlabel '" + image.string() + "'").output, "DRIVEREC4\n");
+    EXPECT_EQ(RunCommand("fsck.fat -n '" + image.string() + "'").status, 0);
+}
