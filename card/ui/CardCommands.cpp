@@ -107,8 +107,9 @@ void CCardCommands::InitialiseCard() {
         surroundings_.ShowMessage(caption, "NotSDDrive", "Not SD Card Drive");
         return;
     }
-    if (!RefuseSmallCard(root, caption))
-        surroundings_.ShowNotAvailable(caption);
+    if (!RefuseSmallCard(root, caption) &&
+        Tools().InitialiseCard(host_.DialogParent(), root).initialised)
+        host_.RedrawMainWindow();
 }
 
 } // namespace trevix

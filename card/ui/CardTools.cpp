@@ -1,15 +1,62 @@
 #include "card/ui/CardTools.h"
 
 #include "app/ViewerConfig.h"
+#include "app/ui/CommandHandler.h"
+#include "app/ui/UserMessages.h"
+#include "card/CardInit.h"
 #include "card/ui/DlgBackup.h"
 #include "card/ui/DlgDelFiles.h"
+#include "card/ui/DlgFormatSD.h"
 #include "card/ui/DlgInitData.h"
 #include "catalogue/SearchListRows.h"
 
 namespace trevix {
 
+void CCardTools::Tell(QWidget* owner, const char* key, const char* englishDefault) {
+    host_.Messages().ShowMessage(owner, LangText("GUI", "Setting", "Setting"),
+                                 LangText("Message", key, englishDefault));
+}
+
 CardInitOutcome CCardTools::InitialiseCard(QWidget* owner, const std::string& root) {
-    return later_.InitialiseCard(owner, root);
+    if (!host_.AskOkCancel(owner, LangText("GUI", "Setting", "Setting"),
+                           LangText("Message", "InitSDCard", "Format and Init SD Card ?")))
+        return {};
+    const CardInitViewer viewer = host_.InitViewer();
+    // Only the card's own removable device is ever formatted.
+    const CardDeviceDecision decision = host_.Mounts() != nullptr
+                                            ? FindCardDevice(*host_.Mounts(), root, viewer.home)
+                                            : CardDeviceDecision{};
+    if (!decision.device) {
+        Tell(owner, "NotSDDrive", "Not SD Card Drive");
+        return {};
+    }
+    const std::filesystem::path keep =
+        viewer.documents.empty() ? std::filesystem::path(viewer.home) : viewer.documents;
+    const ConfigurationCopies copies = KeepConfigurationCopies(root, keep, true);
+    host_.ClearCatalogue();
+
+    FormatSetup setup;
+    setup.card = *decision.device;
+    setup.mounter = &mounter_;
+    setup.messages = &host_.Messages();
+    setup.modelCode = viewer.modelCode;
+    setup.backupDefault = copies.versionId == std::to_string(ExpectedVersionId(viewer.modelCode));
+    CDlgFormatSD dialog(std::move(setup), owner);
+    if (dialog.exec() != QDialog::Accepted) {
+        DeleteConfigurationCopies(copies);
+        return {};
+    }
+    host_.SetCardRoot(root);
+    CardInitContext context;
+    context.root = root;
+    context.modelCode = viewer.modelCode;
+    context.startDirectory = viewer.startDirectory;
+    context.vendor = viewer.vendor;
+    context.utcOffsetSeconds = viewer.utcOffsetSeconds;
+    context.standard = viewer.standard;
+    const bool restored = CompleteCardInitialisation(context, copies, dialog.BackupChosen());
+    Tell(owner, "InitSDCardOK", "SD Card Init OK");
+    return {true, root, restored};
 }
 
 DataInitChoice CCardTools::AskDataInitialisation(QWidget* owner) {

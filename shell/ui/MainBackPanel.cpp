@@ -147,9 +147,7 @@ CMainBackPanel::CMainBackPanel(IMainPanelHost& host, PanelServices services, QWi
     export_.SetAviHost(jpegExportLinks_.get());
     settingsLinks_ = std::make_unique<SettingsLinks>(*this);
     cardToolsLinks_ = std::make_unique<CardToolsLinks>(*this, host_);
-    ICommandSurroundings& surroundings = *this;
-    cardToolsLater_ = std::make_unique<CCardToolsNotAvailable>(surroundings);
-    cardTools_ = std::make_unique<CCardTools>(*cardToolsLinks_, *cardToolsLater_);
+    cardTools_ = std::make_unique<CCardTools>(*cardToolsLinks_);
     card_.SetCardTools(cardTools_.get());
     CreateButtons();
     CreateMuteBox();

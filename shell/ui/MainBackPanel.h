@@ -334,7 +334,6 @@ private:
     std::unique_ptr<JpegExportLinks> jpegExportLinks_;
     std::unique_ptr<SettingsLinks> settingsLinks_; // what the settings dialogs reach
     std::unique_ptr<CardToolsLinks> cardToolsLinks_;
-    std::unique_ptr<CCardToolsNotAvailable> cardToolsLater_; // the tools not built yet
     std::unique_ptr<CCardTools> cardTools_;
     std::unique_ptr<CLogViews> logViews_;
     std::unique_ptr<CUserSearchMessages> fileListMessages_;

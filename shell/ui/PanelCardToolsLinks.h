@@ -1,11 +1,16 @@
 // The card tools' links to the main panel: the viewer settings, the panel's message boxes and
-// folder browser, the mount table and the ticked rows of the file-list window.
+// folder browser, the mount table, the ticked rows of the file-list window, the catalogue and
+// what the card initialisation takes of the viewer.
 #pragma once
 
 #include "card/ui/CardTools.h"
 #include "catalogue/ui/WndSearch.h"
 #include "platform/MountTable.h"
+#include "platform/UserFolders.h"
 #include "shell/ui/MainBackPanel.h"
+
+#include <QDir>
+#include <QMessageBox>
 
 namespace trevix {
 
@@ -30,6 +35,29 @@ public:
             ticked.rows[list] = window->TickedPaths(lists[list]);
         ticked.normalList = window->Paths(SearchList::Normal);
         return ticked;
+    }
+    CardInitViewer InitViewer() override {
+        CardInitViewer viewer;
+        viewer.modelCode = panel_.CurrentModel();
+        viewer.vendor = host_.Config().Vender();
+        viewer.utcOffsetSeconds = host_.UtcOffsetSeconds();
+        viewer.standard = panel_.ViewerVideoStandard();
+        viewer.startDirectory = host_.StartDirectory();
+        viewer.documents = DocumentsFolder();
+        viewer.home = QDir::homePath().toStdString();
+        return viewer;
+    }
+    bool AskOkCancel(QWidget* owner, const QString& caption, const QString& text) override {
+        return QMessageBox::question(owner, caption, text, QMessageBox::Ok | QMessageBox::Cancel) ==
+               QMessageBox::Ok;
+    }
+    void ClearCatalogue() override {
+        if (CMgrDBSearch* search = host_.Search())
+            search->Clear();
+    }
+    void SetCardRoot(const std::string& root) override {
+        if (CMgrDBSearch* search = host_.Search())
+            search->SetRootPath(root);
     }
 
 private:
