@@ -6,7 +6,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 namespace trevix {
 namespace {
@@ -29,11 +33,35 @@ bool RepairSucceeded(int exitCode) {
     return exitCode == 0 || exitCode == 1;
 }
 
+// A FUSE daemon still runs, and may still write the image, for a moment after fusermount has
+// returned: the image is used only once no fusefat process names it any more.
+bool FuseDaemonEnded(const std::string& image) {
+    std::error_code error;
+    for (const auto& process : fs::directory_iterator("/proc", error)) {
+        std::ifstream in(process.path() / "cmdline", std::ios::binary);
+        const std::string command((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+        if (command.find("fusefat") != std::string::npos &&
+            command.find(image) != std::string::npos)
+            return false;
+    }
+    return true;
+}
+
+bool WaitForFuseDaemon(const std::string& image) {
+    for (int wait = 0; wait < 100; ++wait) {
+        if (FuseDaemonEnded(image))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 } // namespace
 
 bool CSystemCardMounter::Unmount(const CardDevice& card) {
     if (card.fuse)
-        return Succeeds({"fusermount", "-u", card.mountPoint});
+        return Succeeds({"fusermount", "-u", card.mountPoint}) && WaitForFuseDaemon(card.device);
     if (IsRoot())
         return Succeeds({"umount", card.mountPoint});
     return Succeeds({"udisksctl", "unmount", "--no-user-interaction", "-b", card.device});
