@@ -151,6 +151,37 @@ BackupPlan PlanFullBackup(std::string_view root) {
     return plan;
 }
 
+std::vector<std::size_t> ItemsNewerInBackup(const BackupPlan& plan, const fs::path& target) {
+    std::vector<std::size_t> newer;
+    for (std::size_t item = 0; item < plan.items.size(); ++item) {
+        std::error_code error;
+        const fs::path copy = target / plan.items[item].relative;
+        const fs::file_time_type copyTime = fs::last_write_time(copy, error);
+        if (error)
+            continue; // nothing there yet
+        const std::uint64_t copyBytes = fs::file_size(copy, error);
+        const fs::file_time_type sourceTime = fs::last_write_time(plan.items[item].source, error);
+        if (!error && (copyTime > sourceTime || copyBytes > plan.items[item].bytes))
+            newer.push_back(item);
+    }
+    return newer;
+}
+
+BackupPlan PlanWithout(const BackupPlan& plan, const std::vector<std::size_t>& items) {
+    BackupPlan kept;
+    kept.missing = plan.missing;
+    std::size_t skip = 0;
+    for (std::size_t item = 0; item < plan.items.size(); ++item) {
+        if (skip < items.size() && items[skip] == item) {
+            ++skip;
+            continue;
+        }
+        kept.items.push_back(plan.items[item]);
+        kept.totalBytes += plan.items[item].bytes;
+    }
+    return kept;
+}
+
 std::string BackupSizeLine(std::string_view label, std::uint64_t bytes) {
     return std::string(label) + " : " + std::to_string(bytes >> 20) + "." +
            std::to_string((bytes >> 10) & 1023u) + " MB";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,13 @@ BackupPlan PlanSelectedBackup(std::string_view root, const BackupSelection& sele
 
 // Every file below root, except the root's config, pcsw and program folders, in name order.
 BackupPlan PlanFullBackup(std::string_view root);
+
+// The items whose file in the backup folder target is newer or larger than the card's: a copy
+// would replace something the card does not have.
+std::vector<std::size_t> ItemsNewerInBackup(const BackupPlan& plan,
+                                            const std::filesystem::path& target);
+// The plan without the items listed (indices in ascending order).
+BackupPlan PlanWithout(const BackupPlan& plan, const std::vector<std::size_t>& items);
 
 // "<label> : <MB>.<KB> MB": whole megabytes and the remaining kilobytes (0 ... 1023).
 std::string BackupSizeLine(std::string_view label, std::uint64_t bytes);

@@ -101,6 +101,9 @@ void CCardTools::OpenBackup(QWidget* owner, const std::string& root, bool all) {
     setup.chooseFolder = [this](const QString& title, const QString& start) {
         return host_.ChooseFolder(title, start);
     };
+    setup.askReplace = [this, owner](const QString& text) {
+        return host_.AskOkCancel(owner, LangText("GUI", "Backup", "Backup"), text);
+    };
     setup.keepFolder = [&config](const std::string& folder) { config.SetBackupFolder(folder); };
     CDlgBackup dialog(std::move(setup), owner);
     dialog.exec();

@@ -207,11 +207,24 @@ void CDlgBackup::OnStart() {
         folder_->setFocus();
         return;
     }
+    // Files of the backup folder newer or larger than the card's are replaced only when the
+    // user agrees; otherwise they are left out of this copy.
+    runPlan_ = all ? allPlan_ : selectionPlan_;
+    const std::vector<std::size_t> newer = ItemsNewerInBackup(runPlan_, target);
+    if (!newer.empty()) {
+        const QString question =
+            LangText("Message", "BackupReplaceNewer",
+                     "%1 files in the backup folder are newer or larger than on the card. "
+                     "Replace them?")
+                .arg(newer.size());
+        if (!setup_.askReplace || !setup_.askReplace(question))
+            runPlan_ = PlanWithout(runPlan_, newer);
+    }
     SetWorking(true);
     outcome_.reset();
     worker_ = std::make_unique<CBackupWorker>(
-        all ? allPlan_ : selectionPlan_, setup_.root, target, BackupOptions{},
-        progressReport_.get(), [this](BackupOutcome outcome) {
+        runPlan_, setup_.root, target, BackupOptions{}, progressReport_.get(),
+        [this](BackupOutcome outcome) {
             QMetaObject::invokeMethod(
                 this, [this, outcome] { OnBackupDone(outcome); }, Qt::QueuedConnection);
         });

@@ -39,6 +39,8 @@ struct BackupSetup {
     IUserMessages* messages = nullptr;
     const IMountTable* mounts = nullptr;
     std::function<std::optional<QString>(const QString& title, const QString& start)> chooseFolder;
+    // Asks whether files of the backup folder newer or larger than the card's may be replaced.
+    std::function<bool(const QString& text)> askReplace;
     // Keeps the folder as the BackupFolder setting when the dialog closes.
     std::function<void(const std::string& folder)> keepFolder;
 };
@@ -90,6 +92,7 @@ private:
     BackupSetup setup_;
     BackupPlan selectionPlan_;
     BackupPlan allPlan_;
+    BackupPlan runPlan_; // what the running copy takes
     std::unique_ptr<ProgressReport> progressReport_;
     std::unique_ptr<CBackupWorker> worker_;
     std::optional<BackupOutcome> outcome_;

@@ -137,3 +137,25 @@ TEST_F(BackupDialogTest, SizeLineFollowsBackupAllAndCloseKeepsTheFolder) {
     dialog.CloseButton()->click();
     EXPECT_EQ(kept_, "/elsewhere");
 }
+
+TEST_F(BackupDialogTest, NewerFileInTheBackupIsReplacedOnlyWhenTheUserAgrees) {
+    const fs::path log = card_.logs.front().path;
+    const fs::path copy = dir_.Path() / "backup" / fs::relative(log, card_.root);
+    dir_.Write(fs::relative(copy, dir_.Path()).string(), ReadFile(log) + "written later");
+    for (const bool agree : {false, true}) {
+        BackupSetup setup = Setup(false);
+        setup.rows[3] = {log.string()};
+        setup.selection.log = setup.rows[3];
+        int asked = 0;
+        setup.askReplace = [&](const QString&) {
+            ++asked;
+            return agree;
+        };
+        CDlgBackup dialog(std::move(setup));
+        dialog.show();
+        StartAndWait(dialog);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(LastMessage(), "Backup OK");
+        EXPECT_EQ(ReadFile(copy) == ReadFile(log), agree);
+    }
+}
