@@ -26,7 +26,13 @@ namespace {
 class BackupDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        card_ = mkcard::WriteCard(mkcard::DemoDesc(), dir_.Path() / "card");
+        mkcard::CardDesc desc;
+        ASSERT_EQ(mkcard::ApplyDescText("start 2024-05-17 09:30:00\n"
+                                        "event pre=2 post=1 codec=jpeg size=360x240 fps=2 "
+                                        "channels=12 audio=tone\n",
+                                        desc),
+                  "");
+        card_ = mkcard::WriteCard(desc, dir_.Path() / "card");
         ASSERT_TRUE(card_.Ok()) << card_.error;
         fs::create_directories(dir_.Path() / "backup");
     }
