@@ -49,6 +49,23 @@ std::vector<std::string> AllRecordedDataFolders(std::string_view root) {
 }
 
 int DeleteFilesIn(std::span<const std::string> folders) {
+    return DeleteFilesIn(folders, [] {});
+}
+
+int CountFilesIn(std::span<const std::string> folders) {
+    int count = 0;
+    for (const std::string& folder : folders) {
+        std::error_code error;
+        for (std::filesystem::directory_iterator entries(folder, error), end;
+             !error && entries != end; entries.increment(error))
+            if (!entries->is_directory(error))
+                ++count;
+    }
+    return count;
+}
+
+int DeleteFilesIn(std::span<const std::string> folders,
+                  const std::function<void()>& afterEachFile) {
     int failures = 0;
     for (const std::string& folder : folders) {
         std::error_code error;
@@ -60,6 +77,7 @@ int DeleteFilesIn(std::span<const std::string> folders) {
                 continue;
             if (!std::filesystem::remove(entry.path(), error) || error)
                 ++failures;
+            afterEachFile();
         }
     }
     return failures;

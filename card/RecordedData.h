@@ -4,6 +4,7 @@
 
 #include "card/RecorderSettings.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@ std::vector<std::string> AllRecordedDataFolders(std::string_view root);
 // Deletes the plain files directly inside each folder; folders inside stay, a missing folder is
 // skipped. Returns the number of files that could not be deleted.
 int DeleteFilesIn(std::span<const std::string> folders);
+// The same, calling afterEachFile once per file tried.
+int DeleteFilesIn(std::span<const std::string> folders, const std::function<void()>& afterEachFile);
+
+// The plain files directly inside the folders (folders inside are not entered).
+int CountFilesIn(std::span<const std::string> folders);
 
 // Creates root/test.txt and deletes it again: false when the card does not take a file.
 bool CardTakesTestFile(std::string_view root);

@@ -419,19 +419,22 @@ SettingsWriteResult SaveRecorderSettings(const CRecorderSettings& settings, std:
     if (!timeWritten)
         return Failed(timeIni);
 
-    if (context.vendor != 1) {
-        const std::string systemIni = SystemIniPath(root);
-        const bool written = ProfileStore(systemIni).Update(
-            [&](ProfileDocument& document) {
-                document.Set(kSystem, "timezone",
-                             std::to_string(TimeZoneMinutes(context.utcOffsetSeconds)));
-                document.Set(kSystem, "videostd",
-                             v.videoStandard == VideoStandard::Ntsc ? "ntsc" : "pal");
-            },
-            kLineEnd);
-        if (!written)
-            return Failed(systemIni);
-    }
+    if (context.vendor != 1)
+        return WriteSystemIni(root, context.utcOffsetSeconds, v.videoStandard);
+    return {};
+}
+
+SettingsWriteResult WriteSystemIni(std::string_view root, int utcOffsetSeconds,
+                                   VideoStandard standard) {
+    const std::string systemIni = SystemIniPath(root);
+    const bool written = ProfileStore(systemIni).Update(
+        [&](ProfileDocument& document) {
+            document.Set(kSystem, "timezone", std::to_string(TimeZoneMinutes(utcOffsetSeconds)));
+            document.Set(kSystem, "videostd", standard == VideoStandard::Ntsc ? "ntsc" : "pal");
+        },
+        kLineEnd);
+    if (!written)
+        return Failed(systemIni);
     return {};
 }
 

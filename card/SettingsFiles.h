@@ -63,6 +63,10 @@ SettingsWriteResult SaveRecorderSettings(const CRecorderSettings& settings, std:
 // families), used by card initialisation. Other keys of the file stay.
 SettingsWriteResult WriteDefaultSettings(SettingsFamily family, std::string_view root);
 
+// system.ini with timezone and videostd (other keys of the file stay).
+SettingsWriteResult WriteSystemIni(std::string_view root, int utcOffsetSeconds,
+                                   VideoStandard standard);
+
 // timezone of system.ini: the offset in whole minutes, truncated toward zero.
 int TimeZoneMinutes(int utcOffsetSeconds);
 // The computer's offset from UTC now, in seconds east of UTC (daylight saving included).

@@ -219,6 +219,12 @@ std::filesystem::path SystemMountTable::DiskFolder(unsigned major, unsigned mino
     return {};
 }
 
+std::string SystemMountTable::WholeDiskOf(const MountEntry& mount) const {
+    if (mount.major == 0)
+        return {};
+    return DiskFolder(mount.major, mount.minor).filename().string();
+}
+
 bool SystemMountTable::IsRemovable(const MountEntry& mount) const {
     if (mount.major == 0)
         return false; // no block device (tmpfs, proc, network file systems)

@@ -57,6 +57,9 @@ public:
     virtual std::vector<MountEntry> Mounts() const = 0;
     // Whether the block device of the mount is removable (removable flag, USB or MMC bus).
     virtual bool IsRemovable(const MountEntry& mount) const = 0;
+    // The name of the whole disk that carries the mount's block device ("sdb" for sdb1); empty
+    // when the mount has no block device or the disk is unknown.
+    virtual std::string WholeDiskOf(const MountEntry&) const { return {}; }
 };
 
 // True when root is itself the mount point of a file system on a removable device.
@@ -73,6 +76,7 @@ public:
 
     std::vector<MountEntry> Mounts() const override;
     bool IsRemovable(const MountEntry& mount) const override;
+    std::string WholeDiskOf(const MountEntry& mount) const override;
 
     // The sysfs folder of the whole disk carrying device major:minor (the disk of a
     // partition); empty when sysfs does not know the device.

@@ -62,6 +62,7 @@ bool COutputFile::Open(const std::filesystem::path& finalPath) {
             size_ = 0;
             failed_ = false;
             error_ = 0;
+            kernelCopy_ = true;
             return true;
         }
         if (errno != EEXIST) {
@@ -93,6 +94,39 @@ bool COutputFile::WriteZeros(std::size_t count) {
         count -= chunk;
     }
     return true;
+}
+
+std::int64_t COutputFile::AppendFrom(int sourceFd, std::uint64_t maxBytes) {
+    if (fd_ < 0 || failed_)
+        return -1;
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, 1u << 30));
+    if (kernelCopy_) {
+        const ssize_t copied = ::copy_file_range(sourceFd, nullptr, fd_, nullptr, wanted, 0);
+        if (copied >= 0) {
+            size_ += static_cast<std::uint64_t>(copied);
+            return copied;
+        }
+        // Files on different kinds of file system, or a file system that cannot: copy by hand.
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+            Fail();
+            return -1;
+        }
+        kernelCopy_ = false;
+    }
+    std::array<std::uint8_t, 1u << 16> buffer;
+    const std::size_t chunk = std::min(wanted, buffer.size());
+    ssize_t got = 0;
+    do
+        got = ::read(sourceFd, buffer.data(), chunk);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        Fail();
+        return -1;
+    }
+    if (!Write(std::span(buffer).first(static_cast<std::size_t>(got))))
+        return -1;
+    return got;
 }
 
 bool COutputFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {

@@ -32,6 +32,11 @@ public:
         return Write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
     }
     bool WriteZeros(std::size_t count);
+    // Appends up to maxBytes read from sourceFd at its current position: inside the kernel
+    // where the two files allow it, by reading and writing otherwise. Returns the bytes
+    // appended, 0 at the end of the source; a failed read or write fails the file as Write does
+    // and returns -1.
+    std::int64_t AppendFrom(int sourceFd, std::uint64_t maxBytes);
     // Writes over bytes already written (headers filled in at the end).
     bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     std::uint64_t Size() const { return size_; }
@@ -61,6 +66,7 @@ private:
     std::uint64_t size_ = 0;
     bool failed_ = false;
     int error_ = 0;
+    bool kernelCopy_ = true; // copy_file_range still worth trying
 };
 
 } // namespace trevix

@@ -45,10 +45,12 @@ void CCardCommands::Run(int id) {
 void CCardCommands::Backup() {
     surroundings_.StopPlayback();
     const QString caption = LangText("GUI", "Backup", "Backup");
-    if (surroundings_.Facts().rootPathEmpty)
+    const CMgrDBSearch* search = host_.Search();
+    if (surroundings_.Facts().rootPathEmpty || search == nullptr || search->RootPath().empty()) {
         surroundings_.ShowMessage(caption, "NoEventLoaded", "No Event is loaded");
-    else
-        surroundings_.ShowNotAvailable(caption);
+        return;
+    }
+    Tools().Backup(host_.DialogParent(), search->RootPath());
 }
 
 bool CCardCommands::RefuseSmallCard(const std::string& root, const QString& caption) {
@@ -86,7 +88,7 @@ void CCardCommands::OpenSettingsDialog(const std::string& root) {
     context.viewerStandard = host_.ViewerVideoStandard();
     context.utcOffsetSeconds = host_.UtcOffsetSeconds();
     context.host = &host_.SettingsDialogHost();
-    context.cardTools = tools_ != nullptr ? tools_ : &notAvailable_;
+    context.cardTools = &Tools();
     const std::unique_ptr<CDlgSettingBase> dialog =
         MakeSettingsDialog(host_.CurrentModel(), std::move(context), host_.DialogParent());
     if (dialog == nullptr)
@@ -105,8 +107,9 @@ void CCardCommands::InitialiseCard() {
         surroundings_.ShowMessage(caption, "NotSDDrive", "Not SD Card Drive");
         return;
     }
-    if (!RefuseSmallCard(root, caption))
-        surroundings_.ShowNotAvailable(caption);
+    if (!RefuseSmallCard(root, caption) &&
+        Tools().InitialiseCard(host_.DialogParent(), root).initialised)
+        host_.RedrawMainWindow();
 }
 
 } // namespace trevix

@@ -53,6 +53,7 @@ public:
     void Run(int commandId) override;
 
 private:
+    ICardToolsLauncher& Tools() { return tools_ != nullptr ? *tools_ : notAvailable_; }
     void Backup();
     void DeviceSetting();
     void OpenSettingsDialog(const std::string& root);

@@ -2,10 +2,11 @@
 
 #include "app/ui/CommandHandler.h"
 #include "app/ui/UserMessages.h"
+#include "card/ui/DlgCheckDisk.h"
 #include "catalogue/ui/DlgCheckCrash.h"
 #include "platform/MountTable.h"
-#include "platform/TraceLog.h"
 
+#include <QDir>
 #include <QMessageBox>
 
 namespace trevix {
@@ -24,9 +25,15 @@ bool CCardScanChecks::AskOkCancel(const std::string& text) {
 }
 
 void CCardScanChecks::RunCheckDisk(const std::string& root) {
-    TRACE("Check disk of %s is not available", root.c_str());
-    messages_.ShowMessage(&owner_, caption_,
-                          LangText("Message", kNotAvailableKey, kNotAvailableDefault));
+    CheckDiskSetup setup;
+    setup.root = root;
+    setup.home = QDir::homePath().toStdString();
+    setup.mounts = &mounts_;
+    setup.mounter = &mounter_;
+    setup.messages = &messages_;
+    setup.caption = caption_;
+    CDlgCheckDisk dialog(std::move(setup), &owner_);
+    dialog.exec();
 }
 
 } // namespace trevix

@@ -1,7 +1,8 @@
 // The crashed-file check before a removable card is scanned, with the question that offers the
-// disk check. The disk check itself is not built yet, which the user is told.
+// disk check, and the disk check itself.
 #pragma once
 
+#include "card/CheckDisk.h"
 #include "catalogue/MgrDBSearch.h"
 
 #include <QString>
@@ -30,6 +31,7 @@ private:
     const IMountTable& mounts_;
     IUserMessages& messages_;
     QString caption_;
+    CSystemCardMounter mounter_;
 };
 
 } // namespace trevix

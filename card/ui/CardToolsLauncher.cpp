@@ -25,6 +25,10 @@ bool CCardToolsNotAvailable::BackupAll(QWidget*, const std::string&) {
     return false;
 }
 
+void CCardToolsNotAvailable::Backup(QWidget*, const std::string&) {
+    Refuse("Backup", "Backup");
+}
+
 void CCardToolsNotAvailable::EmptyFolders(QWidget*, std::span<const std::string> folders) {
     if (const int failures = DeleteFilesIn(folders); failures > 0)
         TRACE("%d recorded files could not be deleted", failures);

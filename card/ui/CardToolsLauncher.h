@@ -40,6 +40,8 @@ public:
     virtual bool BackupAll(QWidget* owner, const std::string& root) = 0;
     // Deletes the files of the folders.
     virtual void EmptyFolders(QWidget* owner, std::span<const std::string> folders) = 0;
+    // The backup of the main panel: the ticked recordings of the card at root.
+    virtual void Backup(QWidget* owner, const std::string& root) = 0;
 };
 
 // Until the card tools are built: the initialisation, the data initialisation question and
@@ -54,6 +56,7 @@ public:
     DataInitChoice AskDataInitialisation(QWidget* owner) override;
     bool BackupAll(QWidget* owner, const std::string& root) override;
     void EmptyFolders(QWidget* owner, std::span<const std::string> folders) override;
+    void Backup(QWidget* owner, const std::string& root) override;
 
 private:
     void Refuse(const char* key, const char* englishCaption);

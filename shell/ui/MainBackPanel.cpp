@@ -24,6 +24,7 @@
 #include "playback/ui/WndPanePanel.h"
 #include "recorder/PictureFilterChoice.h"
 #include "recorder/RecorderTime.h"
+#include "shell/ui/PanelCardToolsLinks.h"
 #include "shell/ui/PanelFileListHost.h"
 #include "shell/ui/PanelJpegExport.h"
 #include "shell/ui/PanelLogExportLinks.h"
@@ -146,6 +147,9 @@ CMainBackPanel::CMainBackPanel(IMainPanelHost& host, PanelServices services, QWi
     export_.SetAviHost(jpegExportLinks_.get());
     export_.SetPrintHost(jpegExportLinks_.get());
     settingsLinks_ = std::make_unique<SettingsLinks>(*this);
+    cardToolsLinks_ = std::make_unique<CardToolsLinks>(*this, host_);
+    cardTools_ = std::make_unique<CCardTools>(*cardToolsLinks_);
+    card_.SetCardTools(cardTools_.get());
     CreateButtons();
     CreateMuteBox();
     CreateStatusDisplays();

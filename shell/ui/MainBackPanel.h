@@ -10,6 +10,7 @@
 #include "app/ui/Skin.h"
 #include "card/SettingsFiles.h"
 #include "card/ui/CardCommands.h"
+#include "card/ui/CardTools.h"
 #include "catalogue/LoadedSet.h"
 #include "catalogue/MemoDisplay.h"
 #include "catalogue/ui/FileListCommands.h"
@@ -205,6 +206,7 @@ private:
     class LogExportLinks;
     class JpegExportLinks;
     class SettingsLinks;
+    class CardToolsLinks;
 
     // IStatusDisplays: the speed indicator is the panel's; the digits belong to their controls.
     void ShowDateTime(const SYSTEMTIME& time) override;
@@ -331,6 +333,8 @@ private:
     std::unique_ptr<LogExportLinks> logExportLinks_; // what the log export reaches
     std::unique_ptr<JpegExportLinks> jpegExportLinks_;
     std::unique_ptr<SettingsLinks> settingsLinks_; // what the settings dialogs reach
+    std::unique_ptr<CardToolsLinks> cardToolsLinks_;
+    std::unique_ptr<CCardTools> cardTools_;
     std::unique_ptr<CLogViews> logViews_;
     std::unique_ptr<CUserSearchMessages> fileListMessages_;
     CWndSearch* searchWindow_ = nullptr;

@@ -2,11 +2,14 @@
 // catalogue manager, message boxes and close request; the frame's keys, the menus, the exit
 // corner and the drag rows act on the real windows.
 #include "app/ui/ZVButton.h"
+#include "card/ui/DlgBackup.h"
 #include "catalogue/ui/ListEvent.h"
 #include "tests/ui/MainPanelDroppedMenu.h"
 #include "tests/ui/MainPanelInFrame.h"
+#include "tests/ui/ModalDialog.h"
 
 #include <QKeyEvent>
+#include <QListWidget>
 
 #include <gtest/gtest.h>
 
@@ -34,11 +37,15 @@ TEST_F(MainPanelFrameTest, OpenScansIntoTheFramesCatalogue) {
     EXPECT_EQ(frame_->Search().RootPath(), card.Str());
     EXPECT_EQ(frame_->Search().LastScan().event.size(), 1u);
 
-    // Backup with a folder chosen passes its check and reaches the card tools, which are not
-    // built yet: the user is told so through the frame's message boxes.
+    // Backup with a folder chosen passes its check and opens the backup dialog on the card.
+    int backupRows = -1;
+    WhenModal<CDlgBackup>(*panel_, [&](CDlgBackup& dialog) {
+        backupRows = dialog.List(0)->count();
+        dialog.reject();
+    });
     panel_->OnPanelCommand(cmd::kBackup);
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].second, "This function is not available in this version yet.");
+    EXPECT_EQ(backupRows, 0); // nothing ticked
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(MainPanelFrameTest, RefusalsGoToTheFramesMessageBoxes) {

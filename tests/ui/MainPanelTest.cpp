@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -648,14 +649,20 @@ TEST_F(MainPanelTest, CardToolsRefuseFoldersThatAreNoRemovableCard) {
     EXPECT_EQ(messages_.shown, (std::vector<Message>{{"Setting", "Not SD Card Drive"}}));
 
     // A removable "card": the temporary folder's file system may be of any size, so either the
-    // size refusal or the notice that initialising is not built yet comes.
+    // size refusal comes or the question before the format, which is cancelled: nothing else.
     host_->removableRoot = folder.Str();
     messages_.shown.clear();
+    bool asked = false;
+    WhenModal<QMessageBox>(*panel_, [&](QMessageBox& question) {
+        asked = true;
+        question.reject();
+    });
     panel_->OnPanelCommand(kMenuSdInitialize);
-    ASSERT_EQ(messages_.shown.size(), 1u);
-    EXPECT_TRUE(messages_.shown[0] == (Message{"Setting", "SD Card of not supported size."}) ||
-                messages_.shown[0] ==
-                    (Message{"Setting", "This function is not available in this version yet."}));
+    if (asked)
+        EXPECT_TRUE(messages_.shown.empty());
+    else
+        EXPECT_EQ(messages_.shown,
+                  (std::vector<Message>{{"Setting", "SD Card of not supported size."}}));
 }
 
 TEST_F(MainPanelTest, DeviceSettingChoosesAFolderAndOpensTheDialogOfTheModel) {

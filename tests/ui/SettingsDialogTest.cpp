@@ -60,6 +60,7 @@ public:
     void EmptyFolders(QWidget*, std::span<const std::string> folders) override {
         DeleteFilesIn(folders);
     }
+    void Backup(QWidget*, const std::string&) override {}
     std::vector<std::string> backups;
     DataInitChoice dataInit;
 };
