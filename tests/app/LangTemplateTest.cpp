@@ -31,13 +31,15 @@ TEST(LanguageTemplate, HoldsEveryKeyOfTheFourSections) {
     ASSERT_EQ(document.Sections(),
               (std::vector<std::string>{"GUI", "Message", "PullDownMenu", "ToolTip"}));
     // The base lists (237, 54, 49 and 36 keys) plus the keys that further call sites use:
-    // GUI 15 (CarPulse, CarSignal, Converting, DelFiles, FileFormat, LogFileLoadCaption,
+    // GUI 18 (CarPulse, CarSignal, Converting, DelFiles, FileFormat, LogFileLoadCaption,
     // LogInfoSpeedGps, MapNoPosition, MapUnavailable, NormalFileLoad, SavePdf and Title of the
-    // print preview, AllCameras, AllCamerasInOne and CodecMp4 of the AVI dialog), Message 12 (with CheckFile of the skin's missing-item message,
-    // NotAvailableYet of the commands not built yet, and SavePdfOK and SavePdfError),
+    // print preview, AllCameras, AllCamerasInOne and CodecMp4 of the AVI dialog, BackupCopied,
+    // BackupCopying and BackupVerifying of the backup), Message 16 (with CheckFile of the skin's
+    // missing-item message, NotAvailableYet of the commands not built yet, SavePdfOK and
+    // SavePdfError, BackupFail, BackupOnCard, BackupReplaceNewer and CheckDiskNotCard),
     // PullDownMenu 5.
-    EXPECT_EQ(document.Keys("GUI").size(), 237u + 15u);
-    EXPECT_EQ(document.Keys("Message").size(), 54u + 12u);
+    EXPECT_EQ(document.Keys("GUI").size(), 237u + 18u);
+    EXPECT_EQ(document.Keys("Message").size(), 54u + 16u);
     EXPECT_EQ(document.Keys("PullDownMenu").size(), 49u + 5u);
     EXPECT_EQ(document.Keys("ToolTip").size(), 36u);
 }
