@@ -50,33 +50,43 @@ void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-AviExportTools Tools(CAviOsdOverlay& overlay) {
-    const RecordingOptions defaults;
+// A recording loaded for an export, the export's tools with the viewer's default decoding, and
+// a choice of the whole recording at the source's rate into folder/out.
+struct ExportSetup {
+    CDriveRecInfo recording;
+    CBasicLoadProgress progress;
+    CAviOsdOverlay overlay;
     AviExportTools tools;
-    tools.pictures.options.fill(
-        ChoosePictureOptions(defaults.deblock, defaults.deinterlace, 0, kPlayStopped));
-    tools.overlay = &overlay;
-    return tools;
-}
+    AviExportChoice choice;
+
+    bool Load(const std::string& path, const std::string& folder) {
+        if (path.empty() || !recording.StartLoadEvent(path, &progress))
+            return false;
+        recording.WaitForLoad();
+        const RecordingOptions defaults;
+        tools.pictures.options.fill(
+            ChoosePictureOptions(defaults.deblock, defaults.deinterlace, 0, kPlayStopped));
+        tools.overlay = &overlay;
+        choice.folder = std::filesystem::temp_directory_path() / folder / "out";
+        choice.span = {recording.BeginMs(), recording.EndMs()};
+        choice.lastRateItem = true;
+        return true;
+    }
+};
 
 void BM_AviExportMinute720x480(benchmark::State& state) {
     static const std::string path =
         WriteRecording("trevix-avi-bench", "event pre=30 post=30 codec=mpeg4 size=720x480 "
                                            "fps=30 channels=1 audio=tone\n");
-    CDriveRecInfo recording;
-    CBasicLoadProgress progress;
-    if (path.empty() || !recording.StartLoadEvent(path, &progress)) {
+    ExportSetup setup;
+    if (!setup.Load(path, "trevix-avi-bench")) {
         state.SkipWithError("the card could not be written or read");
         return;
     }
-    recording.WaitForLoad();
-    CAviOsdOverlay overlay;
-    const AviExportTools tools = Tools(overlay);
-    AviExportChoice choice;
-    choice.folder = std::filesystem::temp_directory_path() / "trevix-avi-bench" / "out";
+    const CDriveRecInfo& recording = setup.recording;
+    const AviExportTools& tools = setup.tools;
+    AviExportChoice& choice = setup.choice;
     choice.name = "minute";
-    choice.span = {recording.BeginMs(), recording.EndMs()};
-    choice.lastRateItem = true;
     choice.codec = static_cast<AviCodec>(state.range(0));
     choice.quality = 70;
     choice.cameraMask = 1;
@@ -125,20 +135,15 @@ void BM_AviExportFourCamerasOver1_2GB(benchmark::State& state) {
     static const std::string path =
         WriteRecording("trevix-avi-long-bench", "event pre=60 post=60 codec=mpeg4 "
                                                 "size=720x480 fps=30 channels=1234 audio=tone\n");
-    CDriveRecInfo recording;
-    CBasicLoadProgress progress;
-    if (path.empty() || !recording.StartLoadEvent(path, &progress)) {
+    ExportSetup setup;
+    if (!setup.Load(path, "trevix-avi-long-bench")) {
         state.SkipWithError("the card could not be written or read");
         return;
     }
-    recording.WaitForLoad();
-    CAviOsdOverlay overlay;
-    const AviExportTools tools = Tools(overlay);
-    AviExportChoice choice;
-    choice.folder = std::filesystem::temp_directory_path() / "trevix-avi-long-bench" / "out";
+    const CDriveRecInfo& recording = setup.recording;
+    const AviExportTools& tools = setup.tools;
+    AviExportChoice& choice = setup.choice;
     choice.name = "long";
-    choice.span = {recording.BeginMs(), recording.EndMs()};
-    choice.lastRateItem = true;
     choice.quality = 100;
     const std::atomic<bool> cancel{false};
     for (auto _ : state) {

@@ -1,6 +1,7 @@
 #include "card/ui/DlgCheckDisk.h"
 
 #include "app/ui/CommandHandler.h"
+#include "app/ui/DialogChild.h"
 #include "app/ui/UserMessages.h"
 
 #include <QLabel>
@@ -9,19 +10,6 @@
 #include <QPushButton>
 
 namespace trevix {
-
-namespace {
-
-template <typename Widget, typename... Args>
-Widget* Child(QWidget* parent, const char* name, QRect place, Args&&... args) {
-    auto widget = std::make_unique<Widget>(std::forward<Args>(args)...);
-    widget->setParent(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(place);
-    return widget.release(); // owned by parent
-}
-
-} // namespace
 
 class CDlgCheckDisk::ProgressReport final : public ICheckDiskProgress {
 public:

@@ -1,6 +1,7 @@
 #include "card/ui/DlgSettingBase.h"
 
 #include "app/ui/CommandHandler.h"
+#include "app/ui/DialogChild.h"
 #include "app/ui/DialogUnits.h"
 #include "card/RecordedData.h"
 #include "card/SettingsFiles.h"
@@ -28,13 +29,11 @@ namespace {
 // identifier that is longer.
 constexpr int kCardIdEditLimit = 32;
 
+// A control placed in dialog units.
 template <typename Widget, typename... Args>
-Widget* Child(QWidget* parent, const char* name, QRect units, Args&&... args) {
-    auto widget = std::make_unique<Widget>(std::forward<Args>(args)...);
-    widget->setParent(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(DluRect(units.x(), units.y(), units.width(), units.height()));
-    return widget.release(); // owned by parent
+Widget* UnitChild(QWidget* parent, const char* name, QRect units, Args&&... args) {
+    return Child<Widget>(parent, name, DluRect(units.x(), units.y(), units.width(), units.height()),
+                         std::forward<Args>(args)...);
 }
 
 QString Caption() {
@@ -88,19 +87,19 @@ void CDlgSettingBase::ShowValues() {
 }
 
 QGroupBox* CDlgSettingBase::AddGroup(const char* name, const QString& title, QRect units) {
-    return Child<QGroupBox>(this, name, units, title);
+    return UnitChild<QGroupBox>(this, name, units, title);
 }
 
 QLabel* CDlgSettingBase::AddLabel(QWidget* parent, const char* name, const QString& text,
                                   QRect units) {
-    return Child<QLabel>(parent, name, units, text);
+    return UnitChild<QLabel>(parent, name, units, text);
 }
 
 QComboBox* CDlgSettingBase::AddList(QWidget* parent, const char* name, QRect units,
                                     std::function<std::vector<SettingChoice>()> entries,
                                     std::function<int()> show,
                                     std::function<void(int value)> change) {
-    QComboBox* list = Child<QComboBox>(parent, name, units);
+    QComboBox* list = UnitChild<QComboBox>(parent, name, units);
     bindings_.push_back({[list, entries = std::move(entries), show = std::move(show)] {
         const std::vector<SettingChoice> choices = entries();
         const int value = show();
@@ -131,7 +130,7 @@ QComboBox* CDlgSettingBase::AddList(QWidget* parent, const char* name, QRect uni
 QCheckBox* CDlgSettingBase::AddBox(QWidget* parent, const char* name, const QString& text,
                                    QRect units, std::function<bool()> show,
                                    std::function<void(bool ticked)> change) {
-    QCheckBox* box = Child<QCheckBox>(parent, name, units, text);
+    QCheckBox* box = UnitChild<QCheckBox>(parent, name, units, text);
     bindings_.push_back({[box, show = std::move(show)] { box->setChecked(show()); }});
     connect(box, &QCheckBox::toggled, this, [this, change = std::move(change)](bool ticked) {
         if (showing_)
@@ -145,7 +144,7 @@ QCheckBox* CDlgSettingBase::AddBox(QWidget* parent, const char* name, const QStr
 QSlider* CDlgSettingBase::AddSlider(QWidget* parent, const char* name, QRect units,
                                     std::function<int()> show,
                                     std::function<void(int position)> change) {
-    QSlider* slider = Child<QSlider>(parent, name, units, Qt::Horizontal);
+    QSlider* slider = UnitChild<QSlider>(parent, name, units, Qt::Horizontal);
     slider->setRange(0, kMaxSensorLevel);
     slider->setPageStep(1);
     slider->setTickPosition(QSlider::TicksBelow);
@@ -161,7 +160,7 @@ QSlider* CDlgSettingBase::AddSlider(QWidget* parent, const char* name, QRect uni
 }
 
 QLineEdit* CDlgSettingBase::AddCardIdEdit(QWidget* parent, QRect units) {
-    cardId_ = Child<QLineEdit>(parent, "SdCardId", units);
+    cardId_ = UnitChild<QLineEdit>(parent, "SdCardId", units);
     cardId_->setMaxLength(kCardIdEditLimit);
     QLineEdit* edit = cardId_;
     bindings_.push_back({[this, edit] {
@@ -272,13 +271,13 @@ QCheckBox* CDlgSettingBase::AddSimpleModeBox(QWidget* parent, QRect units) {
 }
 
 void CDlgSettingBase::AddButtons(int y, int width) {
-    auto* init =
-        Child<QPushButton>(this, "InitSdCard", {4, y, 80, 16}, Text("InitSDCard", "Init SD Card"));
-    auto* remove = Child<QPushButton>(this, "DeleteRecordData", {88, y, 90, 16},
-                                      Text("RecDataDelete", "Delete Record Data"));
-    auto* ok = Child<QPushButton>(this, "Ok", {width - 136, y, 64, 16}, Text("OK", "OK"));
+    auto* init = UnitChild<QPushButton>(this, "InitSdCard", {4, y, 80, 16},
+                                        Text("InitSDCard", "Init SD Card"));
+    auto* remove = UnitChild<QPushButton>(this, "DeleteRecordData", {88, y, 90, 16},
+                                          Text("RecDataDelete", "Delete Record Data"));
+    auto* ok = UnitChild<QPushButton>(this, "Ok", {width - 136, y, 64, 16}, Text("OK", "OK"));
     auto* cancel =
-        Child<QPushButton>(this, "Cancel", {width - 68, y, 64, 16}, Text("Cancel", "Cancel"));
+        UnitChild<QPushButton>(this, "Cancel", {width - 68, y, 64, 16}, Text("Cancel", "Cancel"));
     ok->setDefault(true);
     connect(init, &QPushButton::clicked, this, &CDlgSettingBase::OnInitSdCard);
     connect(remove, &QPushButton::clicked, this, &CDlgSettingBase::OnDeleteRecordData);
@@ -287,7 +286,7 @@ void CDlgSettingBase::AddButtons(int y, int width) {
 }
 
 QWidget* CDlgSettingBase::AddHiddenControls() {
-    auto* hidden = Child<QWidget>(this, "HiddenControls", {0, 0, 200, 120});
+    auto* hidden = UnitChild<QWidget>(this, "HiddenControls", {0, 0, 200, 120});
     hidden->hide();
     AddBox(
         hidden, "GSensorTrigger", Text("GSensor", "G-Sensor"), {0, 0, 100, 10},
@@ -301,8 +300,8 @@ QWidget* CDlgSettingBase::AddHiddenControls() {
         hidden, "ManualTimeSetting", Text("RecorderClock", "Manual Time Setting"), {0, 24, 100, 10},
         [this] { return Values().manualTimeSetting; },
         [this](bool ticked) { Values().manualTimeSetting = ticked; });
-    auto* date = Child<QDateEdit>(hidden, "ManualDate", {0, 36, 60, 14});
-    auto* time = Child<QTimeEdit>(hidden, "ManualTime", {64, 36, 60, 14});
+    auto* date = UnitChild<QDateEdit>(hidden, "ManualDate", {0, 36, 60, 14});
+    auto* time = UnitChild<QTimeEdit>(hidden, "ManualTime", {64, 36, 60, 14});
     bindings_.push_back({[this, date, time] {
         date->setDate(PickerDate(Values().manualTime));
         time->setTime(PickerTime(Values().manualTime));
@@ -344,7 +343,8 @@ QWidget* CDlgSettingBase::AddHiddenControls() {
         },
         [this] { return Values().eventRecordShare; },
         [this](int share) { Values().eventRecordShare = share; });
-    Child<QPushButton>(hidden, "CopyPcSoftware", {0, 68, 60, 14}, Text("CopyPCSW", "Copy PC S/W"));
+    UnitChild<QPushButton>(hidden, "CopyPcSoftware", {0, 68, 60, 14},
+                           Text("CopyPCSW", "Copy PC S/W"));
     return hidden;
 }
 

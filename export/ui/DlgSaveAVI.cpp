@@ -1,6 +1,7 @@
 #include "export/ui/DlgSaveAVI.h"
 
 #include "app/ui/CommandHandler.h"
+#include "app/ui/DialogChild.h"
 #include "app/ui/UserMessages.h"
 #include "export/ui/DlgSaveJpeg.h"
 #include "platform/FolderChecks.h"
@@ -19,15 +20,6 @@
 namespace trevix {
 
 namespace {
-
-template <typename Widget, typename... Args>
-Widget* Child(QWidget* parent, const char* name, QRect place, Args&&... args) {
-    auto widget = std::make_unique<Widget>(std::forward<Args>(args)...);
-    widget->setParent(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(place);
-    return widget.release(); // owned by parent
-}
 
 QString Caption() {
     return LangText("GUI", "SaveAVI", "Save as AVI");

@@ -1,6 +1,7 @@
 #include "export/ui/DlgSaveJpeg.h"
 
 #include "app/ui/CommandHandler.h"
+#include "app/ui/DialogChild.h"
 #include "app/ui/UserMessages.h"
 #include "platform/FolderChecks.h"
 #include "recorder/RecorderTime.h"
@@ -22,16 +23,6 @@ namespace trevix {
 namespace {
 
 constexpr const char* kPickerFormat = "yyyy-MM-dd HH:mm:ss";
-
-// A child made here is owned by its parent widget from the moment it is made.
-template <typename Widget, typename... Args>
-Widget* Child(QWidget* parent, const char* name, QRect place, Args&&... args) {
-    auto widget = std::make_unique<Widget>(std::forward<Args>(args)...);
-    widget->setParent(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(place);
-    return widget.release(); // owned by parent
-}
 
 std::filesystem::path FolderPath(const QString& text) {
     return std::filesystem::path(text.trimmed().toStdString());

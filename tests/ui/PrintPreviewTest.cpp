@@ -120,20 +120,7 @@ TEST_F(PrintPreviewTest, PagesFourAPageAndShowsThePageAsDrawn) {
     preview.TitleButton()->click();
     EXPECT_EQ(document_->Job().title, "Incident");
 
-    QApplication::processEvents();
-    const QImage painted = preview.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ShotWhenShown(
-        preview,
-        [&](const QImage& shot) {
-            if (shot.size() != painted.size())
-                return false;
-            int differing = 0;
-            for (int y = 0; y < shot.height(); ++y)
-                for (int x = 0; x < shot.width(); ++x)
-                    differing += shot.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
-            return differing < shot.width() * shot.height() / 100;
-        },
-        "PrintPreview.png");
+    ShotAsPainted(preview, "PrintPreview.png");
 }
 
 TEST_F(PrintPreviewTest, PrintReachesThePrintDialogAndEndsWithItsMessage) {

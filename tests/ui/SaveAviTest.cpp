@@ -182,20 +182,7 @@ TEST(SaveAviDialogTest, ListsSpanRuleAndChecksInTheirOrder) {
     EXPECT_EQ(dialog.SecondsField()->text(), "40");
     EXPECT_EQ(dialog.NameEdit()->text(), "20240517_093020");
 
-    QApplication::processEvents();
-    const QImage painted = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ShotWhenShown(
-        dialog,
-        [&](const QImage& shot) {
-            if (shot.size() != painted.size())
-                return false;
-            int differing = 0;
-            for (int y = 0; y < shot.height(); ++y)
-                for (int x = 0; x < shot.width(); ++x)
-                    differing += shot.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
-            return differing < shot.width() * shot.height() / 100; // the text cursor blinks
-        },
-        "SaveAviDialog.png");
+    ShotAsPainted(dialog, "SaveAviDialog.png");
 
     dialog.NameEdit()->setText("  ");
     dialog.OnStart();

@@ -195,20 +195,7 @@ TEST(SaveJpegDialogTest, ChecksInTheirOrderSavesOnceAndPrintModeOnlyHandsBackThe
     EXPECT_EQ(PickerMs(dialog.ToPicker()->dateTime()), setup.toMs);
 
     // The screen shows the dialog as it paints itself.
-    QApplication::processEvents();
-    const QImage painted = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ShotWhenShown(
-        dialog,
-        [&](const QImage& shot) {
-            if (shot.size() != painted.size())
-                return false;
-            int differing = 0;
-            for (int y = 0; y < shot.height(); ++y)
-                for (int x = 0; x < shot.width(); ++x)
-                    differing += shot.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
-            return differing < shot.width() * shot.height() / 100; // the text cursor blinks
-        },
-        "SaveJpegDialog.png");
+    ShotAsPainted(dialog, "SaveJpegDialog.png");
 
     for (int channel = 0; channel < 4; ++channel)
         dialog.CameraBox(channel)->setChecked(false);

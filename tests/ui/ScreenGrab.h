@@ -4,6 +4,7 @@
 
 #include "tests/ui/WndSearchTestSupport.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -60,6 +61,25 @@ inline QImage ShotWhenShown(QWidget& window, const std::function<bool(const QIma
     EXPECT_TRUE(matched) << name << ": the screen never showed what the window paints";
     EXPECT_TRUE(shot.save(QString::fromStdString((ScreenshotFolder() / name).string())));
     return shot;
+}
+
+// A dialog's screenshot once the screen shows what the dialog paints, all but a few pixels (a
+// text cursor blinks).
+inline QImage ShotAsPainted(QWidget& dialog, const std::string& name) {
+    QApplication::processEvents();
+    const QImage painted = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return ShotWhenShown(
+        dialog,
+        [&](const QImage& shot) {
+            if (shot.size() != painted.size())
+                return false;
+            int differing = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    differing += shot.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+            return differing < shot.width() * shot.height() / 100;
+        },
+        name);
 }
 
 } // namespace trevix::test

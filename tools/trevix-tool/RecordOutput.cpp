@@ -86,6 +86,19 @@ bool LoadRecordingNow(CDriveRecInfo& recording, const std::string& path, bool ev
     return started && progress.LoadState() != kLoadStateFailed;
 }
 
+std::optional<TimeSpan> SpanOptions(std::span<const std::string> args, std::int64_t firstMs,
+                                    std::int64_t lastMs) {
+    const std::optional<std::int64_t> from =
+        HasOption(args, "--from") ? ParseTimeOption(OptionValue(args, "--from"), firstMs)
+                                  : std::optional<std::int64_t>(firstMs);
+    const std::optional<std::int64_t> to = HasOption(args, "--to")
+                                               ? ParseTimeOption(OptionValue(args, "--to"), firstMs)
+                                               : std::optional<std::int64_t>(lastMs);
+    if (!from || !to || *to < *from)
+        return std::nullopt;
+    return TimeSpan{*from / 1000 * 1000, *to / 1000 * 1000 + 999};
+}
+
 std::optional<unsigned> ParseChannels(const std::string& text) {
     unsigned mask = 0;
     std::size_t at = 0;

@@ -31,6 +31,17 @@ bool LoadRecordingNow(CDriveRecInfo& recording, const std::string& path, bool ev
 // nothing when it is not a number as a whole.
 std::optional<std::int64_t> ParseTimeOption(const std::string& text, std::int64_t startMs);
 
+// A span of recorder milliseconds.
+struct TimeSpan {
+    std::int64_t fromMs = 0;
+    std::int64_t toMs = 0;
+};
+// The span of --from and --to (TIME options) within firstMs ... lastMs, in whole seconds: from
+// the start of its first second to the end of its last; the whole of it without them. Nothing
+// when an option is not a time or "to" lies before "from".
+std::optional<TimeSpan> SpanOptions(std::span<const std::string> args, std::int64_t firstMs,
+                                    std::int64_t lastMs);
+
 // The camera mask of "1,2,3,4"; nothing for another number or an empty list.
 std::optional<unsigned> ParseChannels(const std::string& text);
 

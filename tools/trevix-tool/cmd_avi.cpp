@@ -51,20 +51,6 @@ std::optional<AviCodec> ParseCodec(const std::string& text) {
     return std::nullopt;
 }
 
-// The span of --from and --to within first ... last (the whole of it without them).
-std::optional<AviSpan> SpanOption(std::span<const std::string> args, std::int64_t firstMs,
-                                  std::int64_t lastMs) {
-    const std::optional<std::int64_t> from =
-        HasOption(args, "--from") ? ParseTimeOption(OptionValue(args, "--from"), firstMs)
-                                  : std::optional<std::int64_t>(firstMs);
-    const std::optional<std::int64_t> to = HasOption(args, "--to")
-                                               ? ParseTimeOption(OptionValue(args, "--to"), firstMs)
-                                               : std::optional<std::int64_t>(lastMs);
-    if (!from || !to || *to < *from)
-        return std::nullopt;
-    return AviSpan{*from / 1000 * 1000, *to / 1000 * 1000 + 999};
-}
-
 int RunAvi(std::span<const std::string> args) {
     const std::vector<std::string> words = Positionals(
         args, {"--kind", "--out", "--from", "--to", "--fps", "--codec", "--quality", "--channels"});
@@ -111,7 +97,7 @@ int RunAvi(std::span<const std::string> args) {
         }
         const std::int64_t first = log.GetSample(0)->llTime;
         const std::int64_t last = log.GetSample(log.m_nSampleCount - 1)->llTime;
-        const std::optional<AviSpan> span = SpanOption(args, first, last);
+        const std::optional<TimeSpan> span = SpanOptions(args, first, last);
         int channel = 0;
         while (!HasCamera(*cameras, channel))
             ++channel;
@@ -123,7 +109,7 @@ int RunAvi(std::span<const std::string> args) {
             std::fprintf(stderr, "%s", kUsage);
             return 2;
         }
-        choice.span = *span;
+        choice.span = {span->fromMs, span->toMs};
         choice.name = AviDefaultName(FromRecorderMs(span->fromMs));
         choice.chosenRate = 1;
         return Print(ExportLogPreviewAvi(
@@ -140,12 +126,12 @@ int RunAvi(std::span<const std::string> args) {
         std::fprintf(stderr, "trevix-tool avi: %s cannot be loaded\n", words[1].c_str());
         return 1;
     }
-    const std::optional<AviSpan> span = SpanOption(args, recording.BeginMs(), recording.EndMs());
+    const std::optional<TimeSpan> span = SpanOptions(args, recording.BeginMs(), recording.EndMs());
     if (!span) {
         std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
-    choice.span = *span;
+    choice.span = {span->fromMs, span->toMs};
     choice.name = AviDefaultName(FromRecorderMs(span->fromMs));
     return Print(ExportRecordingAvi(recording, choice, tools, cancel));
 }

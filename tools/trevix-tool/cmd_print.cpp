@@ -46,24 +46,6 @@ QImage LogGraph(std::span<const GSensorSample> samples) {
     return image;
 }
 
-struct Span {
-    std::int64_t fromMs = 0;
-    std::int64_t toMs = 0;
-};
-
-std::optional<Span> SpanOption(std::span<const std::string> args, std::int64_t firstMs,
-                               std::int64_t lastMs) {
-    const std::optional<std::int64_t> from =
-        HasOption(args, "--from") ? ParseTimeOption(OptionValue(args, "--from"), firstMs)
-                                  : std::optional<std::int64_t>(firstMs);
-    const std::optional<std::int64_t> to = HasOption(args, "--to")
-                                               ? ParseTimeOption(OptionValue(args, "--to"), firstMs)
-                                               : std::optional<std::int64_t>(lastMs);
-    if (!from || !to || *to < *from)
-        return std::nullopt;
-    return Span{*from / 1000 * 1000, *to / 1000 * 1000 + 999};
-}
-
 int Finish(CPrintDocument& document, const std::string& pdf) {
     const std::optional<int> pages = WritePrintPdf(document, pdf);
     if (!pages) {
@@ -125,8 +107,8 @@ int RunPrint(std::span<const std::string> args) {
         }
         const std::span<const LogSample> samples(log.GetSample(0),
                                                  static_cast<std::size_t>(log.m_nSampleCount));
-        const std::optional<Span> span =
-            SpanOption(args, samples.front().llTime, samples.back().llTime);
+        const std::optional<TimeSpan> span =
+            SpanOptions(args, samples.front().llTime, samples.back().llTime);
         if (!span)
             return Usage();
         // One preview video for each chosen camera.
@@ -174,7 +156,7 @@ int RunPrint(std::span<const std::string> args) {
         std::fprintf(stderr, "trevix-tool print: %s cannot be loaded\n", words[1].c_str());
         return 1;
     }
-    const std::optional<Span> span = SpanOption(args, recording.BeginMs(), recording.EndMs());
+    const std::optional<TimeSpan> span = SpanOptions(args, recording.BeginMs(), recording.EndMs());
     if (!span)
         return Usage();
     PrintChannelFiles files;
