@@ -240,7 +240,7 @@ std::optional<EncodedPicture> CCodecMpeg4::Encode(std::span<const std::uint8_t> 
     frame.vop_flags =
         quickSearch_ ? XVID_VOP_HALFPEL : XVID_VOP_HALFPEL | XVID_VOP_INTER4V | XVID_VOP_HQACPRED;
     frame.motion = quickSearch_
-                       ? XVID_ME_HALFPELREFINE16 | XVID_ME_HALFPELREFINE8
+                       ? XVID_ME_HALFPELREFINE16
                        : XVID_ME_ADVANCEDDIAMOND16 | XVID_ME_HALFPELREFINE16 | XVID_ME_EXTSEARCH16 |
                              XVID_ME_HALFPELREFINE8 | XVID_ME_USESQUARES16;
     frame.input.csp = XVID_CSP_BGR;
