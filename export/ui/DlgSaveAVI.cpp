@@ -120,14 +120,9 @@ void CDlgSaveAVI::Build() {
 
     auto* cameraGroup =
         Child<QGroupBox>(this, "Cameras", {10, 186, 420, 48}, LangText("GUI", "Camera", "Camera"));
-    const std::array<std::pair<const char*, const char*>, 4> names{{{"FrontView", "Front"},
-                                                                    {"InteriorView", "Interior"},
-                                                                    {"RearView", "Rear"},
-                                                                    {"SideView", "Side"}}};
     for (int channel = 0; channel < 4; ++channel) {
-        const auto [key, text] = names[static_cast<std::size_t>(channel)];
-        QCheckBox* box = Child<QCheckBox>(cameraGroup, key, {10 + channel * 100, 20, 96, 20},
-                                          LangText("GUI", key, text));
+        QCheckBox* box = Child<QCheckBox>(cameraGroup, "Camera", {10 + channel * 100, 20, 96, 20},
+                                          QString::fromStdString(CameraName(channel)));
         const bool recorded = setup_.cameras[static_cast<std::size_t>(channel)];
         box->setChecked(recorded);
         box->setEnabled(recorded);

@@ -5,6 +5,7 @@
 #include "app/ui/UserMessages.h"
 #include "platform/FolderChecks.h"
 #include "recorder/RecorderTime.h"
+#include "recorder/Vocabulary.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -81,14 +82,9 @@ void CDlgSaveJpeg::Build() {
     auto* cameraGroup = Child<QGroupBox>(this, "Cameras", {10, 42, 400, 48},
                                          print ? LangText("GUI", "PrintImage", "Print Images")
                                                : LangText("GUI", "Camera", "Camera"));
-    const std::array<std::pair<const char*, const char*>, 4> names{{{"FrontView", "Front"},
-                                                                    {"InteriorView", "Interior"},
-                                                                    {"RearView", "Rear"},
-                                                                    {"SideView", "Side"}}};
     for (int channel = 0; channel < 4; ++channel) {
-        const auto [key, text] = names[static_cast<std::size_t>(channel)];
-        QCheckBox* box = Child<QCheckBox>(cameraGroup, key, {10 + channel * 96, 20, 92, 20},
-                                          LangText("GUI", key, text));
+        QCheckBox* box = Child<QCheckBox>(cameraGroup, "Camera", {10 + channel * 96, 20, 92, 20},
+                                          QString::fromStdString(CameraName(channel)));
         box->setChecked(true);
         cameras_[static_cast<std::size_t>(channel)] = box;
     }

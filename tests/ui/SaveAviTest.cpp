@@ -14,6 +14,7 @@
 #include "tests/support/MediaProbe.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/ui/MainPanelInFrame.h"
+#include "tests/ui/ModalDialog.h"
 #include "tests/ui/ScreenGrab.h"
 
 #include <QApplication>
@@ -25,7 +26,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimeEdit>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -36,19 +36,6 @@ using namespace trevix::test;
 using namespace trevix::wndsearch;
 
 namespace {
-
-// Runs act on the AVI dialog once it is the modal window.
-void OnSaveAviDialog(QObject& owner, std::function<void(CDlgSaveAVI&)> act) {
-    auto* timer = new QTimer(&owner); // owned by owner
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-        if (auto* dialog = qobject_cast<CDlgSaveAVI*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(*dialog);
-        }
-    });
-    timer->start(20);
-}
 
 double Psnr(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
     if (a.size() != b.size() || a.empty())
@@ -79,7 +66,7 @@ TEST_F(SaveAviTest, ExportsTheEventWithItsDisplayAndTheSoundInStep) {
     std::filesystem::create_directories(out);
 
     std::optional<AviExportOutcome> outcome;
-    OnSaveAviDialog(*frame_, [&](CDlgSaveAVI& dialog) {
+    WhenModal<CDlgSaveAVI>(*frame_, [&](CDlgSaveAVI& dialog) {
         EXPECT_EQ(dialog.SecondsField()->text(), "10");
         dialog.FolderEdit()->setText(QString::fromStdString(out.string()));
         dialog.RateList()->setCurrentIndex(dialog.RateList()->count() - 1); // the source's rate

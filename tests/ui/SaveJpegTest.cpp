@@ -13,6 +13,7 @@
 #include "recorder/RecordingOptions.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/ui/MainPanelInFrame.h"
+#include "tests/ui/ModalDialog.h"
 #include "tests/ui/ScreenGrab.h"
 
 #include <QApplication>
@@ -21,7 +22,6 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -49,19 +49,6 @@ std::vector<std::filesystem::path> JpegFilesIn(const std::filesystem::path& fold
         files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
-}
-
-// Runs act on the JPEG dialog once it is the modal window.
-void OnSaveJpegDialog(QObject& owner, std::function<void(CDlgSaveJpeg&)> act) {
-    auto* timer = new QTimer(&owner); // owned by owner
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-        if (auto* dialog = qobject_cast<CDlgSaveJpeg*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(*dialog);
-        }
-    });
-    timer->start(20);
 }
 
 class SaveJpegTest : public MainPanelInFrameTest {
@@ -115,7 +102,7 @@ protected:
 TEST_F(SaveJpegTest, SavesTheShownPicturesAndATenSecondSpanAsTheDecodedPictures) {
     const std::int64_t shownMs = recording_->BeginMs() + 2400;
     recording_->GotoTime(shownMs);
-    OnSaveJpegDialog(*frame_, [&](CDlgSaveJpeg& dialog) {
+    WhenModal<CDlgSaveJpeg>(*frame_, [&](CDlgSaveJpeg& dialog) {
         dialog.FolderEdit()->setText(QString::fromStdString(out_.string()));
         dialog.OnOk();
     });
@@ -139,7 +126,7 @@ TEST_F(SaveJpegTest, SavesTheShownPicturesAndATenSecondSpanAsTheDecodedPictures)
     // Ten seconds from the recording's start at one picture a second, each camera through its
     // progress dialog: the key picture of every second.
     const std::int64_t from = recording_->BeginMs() / 1000 * 1000;
-    OnSaveJpegDialog(*frame_, [&](CDlgSaveJpeg& dialog) {
+    WhenModal<CDlgSaveJpeg>(*frame_, [&](CDlgSaveJpeg& dialog) {
         dialog.SelectedButton()->setChecked(true);
         dialog.FromPicker()->setDateTime(PickerTime(from));
         dialog.ToPicker()->setDateTime(PickerTime(from + 9000));
@@ -242,7 +229,7 @@ TEST_F(SaveJpegTest, AFullFolderGivesTheErrorAndLeavesNoPicture) {
     if (!disk.Mounted())
         GTEST_SKIP() << "a tmpfs cannot be mounted here";
     disk.Fill();
-    OnSaveJpegDialog(*frame_, [&](CDlgSaveJpeg& dialog) {
+    WhenModal<CDlgSaveJpeg>(*frame_, [&](CDlgSaveJpeg& dialog) {
         dialog.FolderEdit()->setText(QString::fromStdString(out_.string()));
         dialog.OnOk();
     });
