@@ -3,6 +3,7 @@
 #include "app/ui/CommandHandler.h"
 #include "app/ui/DialogChild.h"
 #include "app/ui/UserMessages.h"
+#include "card/ui/DlgSelectSDType.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -83,12 +84,21 @@ void CDlgFormatSD::ShowPercent(int percent) {
 void CDlgFormatSD::OnStart() {
     if (Working() || setup_.mounter == nullptr)
         return;
+    // A card whose size cannot be read is formatted as the type the user names, or not at all.
+    std::optional<bool> large;
+    if (!DeviceBytes(setup_.card.device)) {
+        large = AskLargeCard(this);
+        if (!large) {
+            done(QDialog::Rejected);
+            return;
+        }
+    }
     SetWorking(true);
     cancel_ = false;
     const bool quick = quick_->isChecked();
-    worker_ = std::thread([this, quick] {
+    worker_ = std::thread([this, quick, large] {
         const CardFormatOutcome outcome =
-            FormatMountedCard(setup_.card, *setup_.mounter, setup_.modelCode, quick, std::nullopt,
+            FormatMountedCard(setup_.card, *setup_.mounter, setup_.modelCode, quick, large,
                               progressReport_.get(), cancel_);
         QMetaObject::invokeMethod(
             this, [this, result = outcome.result] { OnDone(result); }, Qt::QueuedConnection);

@@ -1,10 +1,13 @@
 // The format dialog on a FAT image mounted through FUSE: a quick format cannot be cancelled, is
 // told with "Format OK" and closes the dialog with the backup box's state; a card of another
-// model's version opens with the backup box cleared and disabled.
+// model's version opens with the backup box cleared and disabled; a card whose size cannot be
+// read asks its type and is left alone when the answer is "Other Type".
 #include "card/ui/DlgFormatSD.h"
+#include "card/ui/DlgSelectSDType.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/MainFrameFakes.h"
+#include "tests/ui/ModalDialog.h"
 #include "tests/ui/WndSearchTestSupport.h"
 
 #include <QCheckBox>
@@ -54,4 +57,48 @@ TEST(FormatDialog, QuickFormatRunsToItsEndAndClosesWithOk) {
     CDlgFormatSD other(setup);
     EXPECT_FALSE(other.BackupBox()->isChecked());
     EXPECT_FALSE(other.BackupBox()->isEnabled());
+}
+
+// Counts what the format asks of the mount, and refuses to unmount so nothing is written.
+class RefusingMounter final : public ICardMounter {
+public:
+    bool Unmount(const CardDevice&) override { return ++unmounts, false; }
+    bool Mount(const CardDevice&) override { return true; }
+    int unmounts = 0;
+};
+
+TEST(FormatDialog, CardOfUnreadableSizeIsFormattedOnlyAsTheTypeTheUserNames) {
+    TempDir dir;
+    RefusingMounter mounter;
+    CaughtMessages messages;
+    FormatSetup setup;
+    // A character device has no size to read.
+    setup.card = {"/dev/null", dir.Path().string(), "vfat", true};
+    setup.mounter = &mounter;
+    setup.messages = &messages;
+
+    CDlgFormatSD dialog(setup);
+    WhenModal<CDlgSelectSDType>(
+        dialog, [](CDlgSelectSDType& question) { question.OtherButton()->click(); });
+    QTimer::singleShot(0, &dialog, [&] { dialog.StartButton()->click(); });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_EQ(mounter.unmounts, 0);
+    EXPECT_TRUE(messages.shown.empty());
+
+    CDlgFormatSD answered(setup);
+    WhenModal<CDlgSelectSDType>(answered,
+                                [](CDlgSelectSDType& question) { question.SdhcButton()->click(); });
+    QTimer::singleShot(0, &answered, [&] { answered.StartButton()->click(); });
+    // The format goes on to the card's unmount, which refuses; the failure is told and the
+    // dialog stays open for another try.
+    QTimer told;
+    QObject::connect(&told, &QTimer::timeout, &answered, [&] {
+        if (!messages.shown.empty())
+            answered.reject();
+    });
+    told.start(20);
+    EXPECT_EQ(answered.exec(), QDialog::Rejected);
+    EXPECT_EQ(mounter.unmounts, 1);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].second, "Format Fail");
 }
