@@ -85,12 +85,59 @@ void ImageBlend(std::size_t stride, int height, const std::uint8_t* src, std::ui
                 dst + static_cast<std::size_t>(height - 1) * stride, stride);
 }
 
+// The comb loops of the area based interpolation run on eight lanes where the processor has
+// AVX2; the version is chosen once, when the program is loaded.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TREVIX_WIDE_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define TREVIX_WIDE_LOOP
+#endif
+
+// Per byte: (b - c)(a - c) - (a - b)^2 * 625 / 4096. The differences fit 16 bits, which lets the
+// products be formed as widening 16-bit multiplies.
+TREVIX_WIDE_LOOP void CombTerms(const std::uint8_t* a, const std::uint8_t* c, const std::uint8_t* b,
+                                std::int32_t* terms, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; ++i) {
+        const auto ac = static_cast<std::int16_t>(a[i] - c[i]);
+        const auto bc = static_cast<std::int16_t>(b[i] - c[i]);
+        const auto ab = static_cast<std::int16_t>(a[i] - b[i]);
+        const std::int32_t square = std::int32_t{ab} * ab;
+        terms[i] = std::int32_t{bc} * ac - (square * 625 >> 12);
+    }
+}
+
+// The comb of a pixel weighs its blue, green and red terms 1 : 6 : 3.
+TREVIX_WIDE_LOOP void WeighTerms(const std::int32_t* terms, std::int32_t* comb,
+                                 std::size_t pixels) {
+    for (std::size_t x = 0; x < pixels; ++x)
+        comb[x] = terms[x * 3] + 6 * terms[x * 3 + 1] + 3 * terms[x * 3 + 2];
+}
+
+// A pixel of an odd row whose comb sum is high takes the average of the rows above and below;
+// the others keep their own value. The choice is spread over a byte mask first, so that the
+// blend itself has no branches.
+TREVIX_WIDE_LOOP void InterpolateCombed(const std::int32_t* previous, const std::int32_t* current,
+                                        const std::int32_t* next, const std::uint8_t* above,
+                                        const std::uint8_t* row, const std::uint8_t* below,
+                                        std::uint8_t* mask, std::uint8_t* out, std::size_t pixels) {
+    for (std::size_t x = 0; x < pixels; ++x) {
+        const std::uint8_t combed = previous[x] + 2 * current[x] + next[x] > 2916 ? 0xFF : 0;
+        mask[x * 3] = combed;
+        mask[x * 3 + 1] = combed;
+        mask[x * 3 + 2] = combed;
+    }
+    for (std::size_t i = 0; i < pixels * 3; ++i) {
+        const auto average = static_cast<std::uint8_t>((above[i] + below[i]) >> 1);
+        out[i] = static_cast<std::uint8_t>((average & mask[i]) | (row[i] & ~mask[i]));
+    }
+}
+
 // Area based interpolation: comb values per pixel of three rows at a time.
 class AreaInterpolation {
 public:
     AreaInterpolation(int width, int height, const std::uint8_t* src)
         : width_(static_cast<std::size_t>(width)), height_(height), stride_(width_ * 3), src_(src),
-          zeroRow_(stride_, 0), terms_(stride_) {}
+          zeroRow_(stride_, 0), terms_(stride_), mask_(stride_) {}
 
     void Run(std::uint8_t* dst) {
         std::vector<std::int32_t> previous(width_), current(width_), next(width_);
@@ -105,19 +152,8 @@ public:
                 Comb(0, previous);
             Comb(y, current);
             Comb(y + 1, next);
-            const std::uint8_t* above = Row(y - 1);
-            const std::uint8_t* below = Below(y);
-            for (std::size_t x = 0; x < width_; ++x) {
-                const std::size_t at = x * 3;
-                if (previous[x] + 2 * current[x] + next[x] > 2916) {
-                    for (std::size_t k = at; k < at + 3; ++k)
-                        out[k] = static_cast<std::uint8_t>((above[k] + below[k]) / 2);
-                } else {
-                    out[at] = row[at];
-                    out[at + 1] = row[at + 1];
-                    out[at + 2] = row[at + 2];
-                }
-            }
+            InterpolateCombed(previous.data(), current.data(), next.data(), Row(y - 1), row,
+                              Below(y), mask_.data(), out, width_);
             previous.swap(next); // comb(y + 1) is comb(y' - 1) of the next odd row y' = y + 2
         }
     }
@@ -132,17 +168,8 @@ private:
             std::fill(comb.begin(), comb.end(), 0);
             return;
         }
-        const std::uint8_t* a = Above(y);
-        const std::uint8_t* c = Row(y);
-        const std::uint8_t* b = Below(y);
-        for (std::size_t i = 0; i < stride_; ++i) {
-            const std::int32_t ac = a[i] - c[i];
-            const std::int32_t bc = b[i] - c[i];
-            const std::int32_t ab = a[i] - b[i];
-            terms_[i] = bc * ac - (ab * ab * 625 >> 12);
-        }
-        for (std::size_t x = 0; x < width_; ++x)
-            comb[x] = terms_[x * 3] + 6 * terms_[x * 3 + 1] + 3 * terms_[x * 3 + 2];
+        CombTerms(Above(y), Row(y), Below(y), terms_.data(), stride_);
+        WeighTerms(terms_.data(), comb.data(), width_);
     }
 
     std::size_t width_;
@@ -151,6 +178,7 @@ private:
     const std::uint8_t* src_;
     std::vector<std::uint8_t> zeroRow_;
     std::vector<std::int32_t> terms_;
+    std::vector<std::uint8_t> mask_;
 };
 
 } // namespace
