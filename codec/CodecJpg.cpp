@@ -11,10 +11,6 @@ namespace trevix {
 
 namespace {
 
-struct TurboBufferFree {
-    void operator()(unsigned char* buffer) const { tjFree(buffer); }
-};
-
 void MirrorInPlace(std::span<std::uint8_t> pixels, int width, int height) {
     const std::size_t stride = static_cast<std::size_t>(width) * 3;
     for (int y = 0; y < height; ++y) {
@@ -105,19 +101,36 @@ bool CCodecJpg::Decode(std::span<const std::uint8_t> block, const PictureOptions
     return true;
 }
 
+void CCodecJpg::TurboBufferFree::operator()(unsigned char* buffer) const {
+    tjFree(buffer);
+}
+
+unsigned char* CCodecJpg::CompressBuffer(int width, int height) {
+    const unsigned long needed = tjBufSize(width, height, TJSAMP_420);
+    if (needed == static_cast<unsigned long>(-1))
+        return nullptr;
+    if (needed > compressedCapacity_) {
+        compressed_.reset(tjAlloc(static_cast<int>(needed)));
+        compressedCapacity_ = compressed_ ? needed : 0;
+    }
+    return compressed_.get();
+}
+
 bool CCodecJpg::Encode(std::span<const std::uint8_t> block, int width, int height,
                        std::span<const std::uint8_t> picture, int quality) {
     output_.clear();
     if (!encoder_ || width <= 0 || height <= 0 || width > 8192 || height > 8192 ||
         picture.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3)
         return false;
-    unsigned char* compressed = nullptr;
-    unsigned long compressedSize = 0;
+    unsigned char* compressed = CompressBuffer(width, height);
+    if (compressed == nullptr)
+        return false;
+    // The buffer holds the worst case, so the encoder never needs to grow it.
+    unsigned long compressedSize = compressedCapacity_;
     const int result =
         tjCompress2(encoder_.get(), picture.data(), width, width * 3, height, TJPF_BGR, &compressed,
-                    &compressedSize, TJSAMP_420, std::clamp(quality, 1, 100), 0);
-    const std::unique_ptr<unsigned char, TurboBufferFree> owner(compressed);
-    if (result != 0 || compressed == nullptr || compressedSize < 4)
+                    &compressedSize, TJSAMP_420, std::clamp(quality, 1, 100), TJFLAG_NOREALLOC);
+    if (result != 0 || compressedSize < 4)
         return false;
     const std::span<const std::uint8_t> file(compressed, compressedSize);
     // The encoder's own leading segments are replaced by the block's.

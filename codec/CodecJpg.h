@@ -55,7 +55,13 @@ private:
         void operator()(void* handle) const;
     };
     using Handle = std::unique_ptr<void, HandleCloser>;
+    struct TurboBufferFree {
+        void operator()(unsigned char* buffer) const;
+    };
     void ResetDecoder();
+    // The encoder's output buffer, kept between pictures and grown to the worst case of the
+    // largest picture so far, so that a span of pictures allocates it once.
+    unsigned char* CompressBuffer(int width, int height);
 
     Handle decoder_;
     Handle encoder_;
@@ -64,6 +70,8 @@ private:
     std::vector<std::uint8_t> app0_, app1_, comment_;
     std::vector<std::uint8_t> output_;
     std::vector<std::uint8_t> doubled_;
+    std::unique_ptr<unsigned char, TurboBufferFree> compressed_;
+    unsigned long compressedCapacity_ = 0;
 };
 
 } // namespace trevix
