@@ -55,7 +55,8 @@ CPrintImages::Prepared CPrintImages::Prepare(const SaveJpegChoice& choice,
     switch (host_.LoadedKind()) {
     case kLoadedMemo: {
         job.kind = PrintKind::Memo;
-        auto memos = std::make_unique<CMemoPrintPictures>(host_.TickedMemos());
+        auto memos =
+            std::make_unique<CMemoPrintPictures>(host_.TickedMemos(), card, host_.CardRoot());
         job.frames = memos->Frames(choice.cameraMask);
         prepared.pictures = std::move(memos);
         break;

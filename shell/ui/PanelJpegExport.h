@@ -164,6 +164,7 @@ public:
         if (const CMgrDBSearch* search = host_.Search())
             card.carPulseType = search->CarPulseType();
         card.model = host_.Config().ReadCurrentModel();
+        card.mapType = host_.Config().MapType();
         return card;
     }
     std::string CardRoot() const override {
