@@ -244,6 +244,10 @@ PageContent CPrintDocument::Page(int page) {
             content.kind = PageContent::Kind::ReportGraph;
             content.reportLines = ReportHeaderLines(job_.report);
             content.reportPicture = job_.report.graph;
+            if (!job_.report.map.isNull()) {
+                content.reportMap = job_.report.map;
+                content.reportMapHeading = ReportMapHeading();
+            }
             return content;
         }
         if (content.page == 2) {
@@ -363,7 +367,9 @@ void CPrintPage::Draw(QPainter& painter, const QRectF& target, const QSizeF& pag
     case PageContent::Kind::ReportGraph:
     case PageContent::Kind::ReportGps: {
         const bool graphPage = content.kind == PageContent::Kind::ReportGraph;
-        const QRectF textBox = graphPage ? geometry.ReportTextBox() : geometry.ReportGpsBox();
+        const PageGeometry::ReportGraphBoxes graphBoxes =
+            geometry.ReportGraphPage(graphPage && !content.reportMap.isNull());
+        const QRectF textBox = graphPage ? graphBoxes.text : geometry.ReportGpsBox();
         const double lineMm = std::min(
             8.0, textBox.height() /
                      static_cast<double>(std::max<std::size_t>(content.reportLines.size(), 1)));
@@ -375,9 +381,16 @@ void CPrintPage::Draw(QPainter& painter, const QRectF& target, const QSizeF& pag
             painter.drawText(map.Rect(line), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                              QString::fromStdString(content.reportLines[i]));
         }
-        DrawFitted(painter,
-                   map.Rect(graphPage ? geometry.ReportPictureBox() : geometry.ReportLogViewBox()),
+        DrawFitted(painter, map.Rect(graphPage ? graphBoxes.graph : geometry.ReportLogViewBox()),
                    content.reportPicture);
+        if (graphPage && graphBoxes.map) {
+            // As large as the report lines above it.
+            painter.setFont(map.Font(graphBoxes.mapHeading->height() * 0.55));
+            painter.drawText(map.Rect(*graphBoxes.mapHeading),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             QString::fromStdString(content.reportMapHeading));
+            DrawFitted(painter, map.Rect(*graphBoxes.map), content.reportMap);
+        }
         break;
     }
     }

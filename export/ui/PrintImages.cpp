@@ -65,6 +65,7 @@ CPrintImages::Prepared CPrintImages::Prepare(const SaveJpegChoice& choice,
         job.kind = PrintKind::Log;
         job.report.graph = screens.graph;
         job.report.logView = screens.logView;
+        job.report.map = screens.map;
         job.report.zoom = host_.GraphZoom();
         job.report.sample = host_.ShownLogSample();
         if (job.report.sample)
