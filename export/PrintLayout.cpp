@@ -214,6 +214,10 @@ std::vector<std::string> ReportGpsLines(const LogReportFacts& facts) {
     return lines;
 }
 
+std::string ReportMapHeading() {
+    return Gui("MAP", "Map");
+}
+
 std::string PageFooter(int page, int pages) {
     return Format("- %d / %d -", page, pages);
 }
@@ -227,7 +231,9 @@ constexpr double kFrameY = 20.0;
 constexpr double kInner = 5.0; // from the frame line to the content
 constexpr double kTitleHeight = 10.0;
 constexpr double kSlotGap = 5.0;
-constexpr double kLinesShare = 0.42; // of a slot's height, the lines below its picture
+constexpr double kLinesShare = 0.42;      // of a slot's height, the lines below its picture
+constexpr double kReportGap = 3.0;        // between the boxes of a report page
+constexpr double kMapHeadingHeight = 8.0; // one report line
 
 // The content area inside the frame, below the title.
 QRectF ContentArea(const QSizeF& size) {
@@ -276,15 +282,24 @@ QRectF PageGeometry::LinesBox(int slot, int perPage) const {
     return {area.left(), top, area.width(), area.bottom() - top};
 }
 
-QRectF PageGeometry::ReportTextBox() const {
+PageGeometry::ReportGraphBoxes PageGeometry::ReportGraphPage(bool withMap) const {
     const QRectF area = ContentArea(size);
-    return {area.left(), area.top(), area.width(), area.height() * 0.4};
-}
-
-QRectF PageGeometry::ReportPictureBox() const {
-    const QRectF area = ContentArea(size);
-    const QRectF text = ReportTextBox();
-    return {area.left(), text.bottom() + 3.0, area.width(), area.bottom() - text.bottom() - 3.0};
+    ReportGraphBoxes boxes;
+    // With a map the text gives up room it does not fill (six lines of at most 8 mm).
+    boxes.text = {area.left(), area.top(), area.width(), area.height() * (withMap ? 0.3 : 0.4)};
+    const double below = boxes.text.bottom() + kReportGap;
+    const double rest = area.bottom() - below;
+    if (!withMap) {
+        boxes.graph = {area.left(), below, area.width(), rest};
+        return boxes;
+    }
+    // The graph is a wide strip; the map takes what is left under its heading.
+    boxes.graph = {area.left(), below, area.width(), rest * 0.4};
+    boxes.mapHeading =
+        QRectF(area.left(), boxes.graph.bottom() + kReportGap, area.width(), kMapHeadingHeight);
+    const double mapTop = boxes.mapHeading->bottom() + 1.0;
+    boxes.map = QRectF(area.left(), mapTop, area.width(), area.bottom() - mapTop);
+    return boxes;
 }
 
 QRectF PageGeometry::ReportGpsBox() const {
@@ -295,7 +310,8 @@ QRectF PageGeometry::ReportGpsBox() const {
 QRectF PageGeometry::ReportLogViewBox() const {
     const QRectF area = ContentArea(size);
     const QRectF gps = ReportGpsBox();
-    return {area.left(), gps.bottom() + 3.0, area.width(), area.bottom() - gps.bottom() - 3.0};
+    return {area.left(), gps.bottom() + kReportGap, area.width(),
+            area.bottom() - gps.bottom() - kReportGap};
 }
 
 } // namespace trevix

@@ -90,12 +90,14 @@ struct LogReportFacts {
     std::optional<LogSample> sample; // the shown sample; its fix may be invalid
     QImage graph;                    // the G-sensor graph area as shown on screen
     QImage logView;                  // the log view as shown on screen
+    QImage map;                      // the map window as shown on screen; null when not taken
 };
 
 // The lines of the first report page (heading, times, comment, graph caption) and of the GPS
-// information on the second.
+// information on the second; the heading of the map under the graph.
 std::vector<std::string> ReportHeaderLines(const LogReportFacts& facts);
 std::vector<std::string> ReportGpsLines(const LogReportFacts& facts);
+std::string ReportMapHeading();
 
 // The footer of a page: "- page / pages -".
 std::string PageFooter(int page, int pages);
@@ -112,9 +114,16 @@ struct PageGeometry {
     // The box of picture slot `slot` (0 ... perPage - 1) and the box of its lines below it.
     QRectF PictureBox(int slot, int perPage) const;
     QRectF LinesBox(int slot, int perPage) const;
-    // The report pages: the graph or log view picture and the text above or below it.
-    QRectF ReportTextBox() const;
-    QRectF ReportPictureBox() const;
+    // The first report page: its text, the graph below it and, when a map is printed, the map's
+    // heading and picture below the graph.
+    struct ReportGraphBoxes {
+        QRectF text;
+        QRectF graph;
+        std::optional<QRectF> mapHeading;
+        std::optional<QRectF> map;
+    };
+    ReportGraphBoxes ReportGraphPage(bool withMap) const;
+    // The second report page: the GPS text and the log view below it.
     QRectF ReportGpsBox() const;
     QRectF ReportLogViewBox() const;
 };
@@ -134,9 +143,12 @@ struct PageContent {
         std::vector<PrintLine> lines;
     };
     std::vector<Picture> pictures;
-    // Report pages: their lines and their picture (graph or log view).
+    // Report pages: their lines and their picture (graph or log view); the first page adds the
+    // map with its heading when one was taken.
     std::vector<std::string> reportLines;
     QImage reportPicture;
+    QImage reportMap;
+    std::string reportMapHeading;
 };
 
 } // namespace trevix

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 
 namespace trevix {
 
@@ -61,6 +62,20 @@ std::optional<SYSTEMTIME> GpsTimeAt(std::span<const LogSample> samples, std::int
     return WithDayOfWeek(found->stGpsTime);
 }
 
+// The facts a picture record carries, besides its file and place.
+void FillRecordFacts(PictureFacts& facts, const FRAMEINFOVIDEO& record,
+                     const PrintCardFacts& card) {
+    facts.gx = record.fGx;
+    facts.gy = record.fGy;
+    facts.gz = record.fGz;
+    facts.gps = record.gps;
+    facts.gpsSpeedKmh = record.gps.wGpsB;
+    facts.carPulseKmh = CarPulseSpeed(card.carPulseType, record.wSpeedRaw);
+    facts.pulsesPerSecond = record.wSpeedRaw;
+    facts.carSignals = record.byAux;
+    facts.externalInputs = ExternalInputsOfModel(card.model);
+}
+
 } // namespace
 
 PictureFacts FactsOfRecord(std::span<const CInfoVdxFile> files, FramePosition at,
@@ -77,15 +92,7 @@ PictureFacts FactsOfRecord(std::span<const CInfoVdxFile> files, FramePosition at
     facts.frameNumber = at.frame + 1;
     facts.frameCount = RecordCount(file);
     facts.recorderTime = WithDayOfWeek(record->stTime);
-    facts.gx = record->fGx;
-    facts.gy = record->fGy;
-    facts.gz = record->fGz;
-    facts.gps = record->gps;
-    facts.gpsSpeedKmh = record->gps.wGpsB;
-    facts.carPulseKmh = CarPulseSpeed(card.carPulseType, record->wSpeedRaw);
-    facts.pulsesPerSecond = record->wSpeedRaw;
-    facts.carSignals = record->byAux;
-    facts.externalInputs = ExternalInputsOfModel(card.model);
+    FillRecordFacts(facts, *record, card);
     return facts;
 }
 
@@ -137,41 +144,83 @@ PrintPicture CMemoPrintPictures::Picture(const PrintFrameInfo& frame) {
     picture.facts.fileName = std::filesystem::path(path ? *path : memo).filename().string();
     picture.facts.frameNumber = 1;
     picture.facts.frameCount = 1;
-    picture.facts.recorderTime = FromRecorderMs(MemoTimeMs(memo));
+    const std::int64_t timeMs = MemoTimeMs(memo);
+    picture.facts.recorderTime = FromRecorderMs(timeMs);
+    picture.facts.externalInputs = ExternalInputsOfModel(card_.model);
     if (!path)
         return picture;
     const auto bytes = ReadWholeFile(*path, kMaxMemoPictureBytes + 1);
     if (!bytes || bytes->empty() || bytes->size() > kMaxMemoPictureBytes)
         return picture;
-    CCodecJpg decoder;
     const std::span<const std::uint8_t> block(reinterpret_cast<const std::uint8_t*>(bytes->data()),
                                               bytes->size());
+    if (const std::optional<FRAMEINFOVIDEO> record = FrameOfPictureFile(block, card_.mapType))
+        FillRecordFacts(picture.facts, *record, card_);
+    if (!cardRoot_.empty()) {
+        CardLogSecond second = CardLogAt(cardRoot_, timeMs);
+        picture.facts.recorderId = std::move(second.recorderId);
+        picture.facts.cardId = std::move(second.cardId);
+        if (picture.facts.gps.byGpsValid != 0)
+            picture.facts.gpsTime = second.gpsTime;
+    }
+    CCodecJpg decoder;
     if (decoder.Decode(block, PictureOptions{}))
         picture.image = ImageOf(decoder.GetPicture());
     return picture;
 }
 
-std::vector<LogSample> CardLogSamples(std::string_view root, std::int64_t fromMs,
-                                      std::int64_t toMs) {
+namespace {
+
+// Calls use with every log of the card at root that may hold samples from fromMs to toMs: a log
+// starts at its title's time, so one starting after the span, or more than a day before it, is
+// not read.
+void ForEachCardLog(std::string_view root, std::int64_t fromMs, std::int64_t toMs,
+                    const std::function<bool(const CInfoLogFile&)>& use) {
     constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
-    std::vector<LogSample> samples;
     for (const CardEntry& entry : FindCardEntries(LogPattern(root))) {
         if (entry.isDirectory)
             continue;
-        // A log starts at its title's time: one starting after the span, or more than a day
-        // before it, is not read.
         const std::optional<std::int64_t> start = TitleTimeToSeconds(TitleOfPath(entry.path));
         if (!start || *start * 1000 > toMs || *start * 1000 < fromMs - kDayMs)
             continue;
         CInfoLogFile log;
-        if (log.Load(entry.path) != 1)
-            continue;
+        if (log.Load(entry.path) == 1 && !use(log))
+            return;
+    }
+}
+
+} // namespace
+
+CardLogSecond CardLogAt(std::string_view root, std::int64_t ms) {
+    CardLogSecond found;
+    const std::int64_t second = ms / 1000;
+    ForEachCardLog(root, ms, ms, [&](const CInfoLogFile& log) {
+        for (int i = 0; i < log.m_nSampleCount; ++i) {
+            const LogSample* sample = log.GetSample(i);
+            if (sample == nullptr || sample->llTime / 1000 != second)
+                continue;
+            found.recorderId = log.m_strDRID;
+            found.cardId = log.m_strSDID;
+            if (sample->byGpsValid != 0)
+                found.gpsTime = WithDayOfWeek(sample->stGpsTime);
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+std::vector<LogSample> CardLogSamples(std::string_view root, std::int64_t fromMs,
+                                      std::int64_t toMs) {
+    std::vector<LogSample> samples;
+    ForEachCardLog(root, fromMs, toMs, [&](const CInfoLogFile& log) {
         for (int i = 0; i < log.m_nSampleCount; ++i) {
             const LogSample* sample = log.GetSample(i);
             if (sample != nullptr && sample->llTime >= fromMs - 1000 && sample->llTime <= toMs)
                 samples.push_back(*sample);
         }
-    }
+        return true;
+    });
     std::stable_sort(samples.begin(), samples.end(),
                      [](const LogSample& a, const LogSample& b) { return a.llTime < b.llTime; });
     return samples;
@@ -195,6 +244,10 @@ PageContent CPrintDocument::Page(int page) {
             content.kind = PageContent::Kind::ReportGraph;
             content.reportLines = ReportHeaderLines(job_.report);
             content.reportPicture = job_.report.graph;
+            if (!job_.report.map.isNull()) {
+                content.reportMap = job_.report.map;
+                content.reportMapHeading = ReportMapHeading();
+            }
             return content;
         }
         if (content.page == 2) {
@@ -314,7 +367,9 @@ void CPrintPage::Draw(QPainter& painter, const QRectF& target, const QSizeF& pag
     case PageContent::Kind::ReportGraph:
     case PageContent::Kind::ReportGps: {
         const bool graphPage = content.kind == PageContent::Kind::ReportGraph;
-        const QRectF textBox = graphPage ? geometry.ReportTextBox() : geometry.ReportGpsBox();
+        const PageGeometry::ReportGraphBoxes graphBoxes =
+            geometry.ReportGraphPage(graphPage && !content.reportMap.isNull());
+        const QRectF textBox = graphPage ? graphBoxes.text : geometry.ReportGpsBox();
         const double lineMm = std::min(
             8.0, textBox.height() /
                      static_cast<double>(std::max<std::size_t>(content.reportLines.size(), 1)));
@@ -326,9 +381,16 @@ void CPrintPage::Draw(QPainter& painter, const QRectF& target, const QSizeF& pag
             painter.drawText(map.Rect(line), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                              QString::fromStdString(content.reportLines[i]));
         }
-        DrawFitted(painter,
-                   map.Rect(graphPage ? geometry.ReportPictureBox() : geometry.ReportLogViewBox()),
+        DrawFitted(painter, map.Rect(graphPage ? graphBoxes.graph : geometry.ReportLogViewBox()),
                    content.reportPicture);
+        if (graphPage && graphBoxes.map) {
+            // As large as the report lines above it.
+            painter.setFont(map.Font(graphBoxes.mapHeading->height() * 0.55));
+            painter.drawText(map.Rect(*graphBoxes.mapHeading),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             QString::fromStdString(content.reportMapHeading));
+            DrawFitted(painter, map.Rect(*graphBoxes.map), content.reportMap);
+        }
         break;
     }
     }

@@ -38,6 +38,7 @@ public:
 struct PrintCardFacts {
     int carPulseType = -1; // the card's car-pulse setting
     int model = 21;        // CurrentModel, for the external inputs
+    int mapType = 0;       // MapType, for the plausibility of a memo picture's position
 };
 
 // The pictures of a recording's channels (or of a log's preview camera): each channel's files,
@@ -57,17 +58,22 @@ private:
     CFrameDecoder decoder_;
 };
 
-// The memo pictures of memo sound files: PrintFrameInfo::recording is the memo's index.
+// The memo pictures of memo sound files: PrintFrameInfo::recording is the memo's index. A
+// picture's data come from the frame header it carries; the logs of the card at cardRoot add
+// the recorder identifiers and the GPS time of the memo's second.
 class CMemoPrintPictures final : public IPrintPictures {
 public:
-    explicit CMemoPrintPictures(std::vector<std::string> memoAudioPaths)
-        : memos_(std::move(memoAudioPaths)) {}
+    explicit CMemoPrintPictures(std::vector<std::string> memoAudioPaths, PrintCardFacts card = {},
+                                std::string cardRoot = {})
+        : memos_(std::move(memoAudioPaths)), card_(card), cardRoot_(std::move(cardRoot)) {}
     PrintPicture Picture(const PrintFrameInfo& frame) override;
     // The pictures the memos have of the cameras of cameraMask, memo by memo.
     std::vector<PrintFrameInfo> Frames(unsigned cameraMask) const;
 
 private:
     std::vector<std::string> memos_;
+    PrintCardFacts card_;
+    std::string cardRoot_;
 };
 
 // The facts of a picture record of files (no GPS time; the frame line data).
@@ -79,6 +85,15 @@ PictureFacts FactsOfRecord(std::span<const CInfoVdxFile> files, FramePosition at
 // pictures, whose records carry none.
 std::vector<LogSample> CardLogSamples(std::string_view root, std::int64_t fromMs,
                                       std::int64_t toMs);
+
+// What the card's logs tell of one second: the identifiers of the log that holds its sample
+// and, when that sample has a fix, its GPS time. Empty when no log holds the second.
+struct CardLogSecond {
+    std::string recorderId;
+    std::string cardId;
+    std::optional<SYSTEMTIME> gpsTime;
+};
+CardLogSecond CardLogAt(std::string_view root, std::int64_t ms);
 
 // A print job: what it prints and how the pages are set.
 struct PrintJob {

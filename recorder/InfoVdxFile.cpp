@@ -177,10 +177,44 @@ GPSINFO ConvertRecorderPosition(std::uint8_t validByte, double lat, double lon, 
     return gps;
 }
 
-namespace {
+FRAMEINFOVIDEO FrameOfHeader(std::span<const std::uint8_t, kFrameHeaderSize> bytes, int mapType) {
+    const std::uint8_t* header = bytes.data();
+    FRAMEINFOVIDEO frame;
+    frame.stTime.wYear = static_cast<std::uint16_t>(2000 + header[0]);
+    frame.stTime.wMonth = header[1];
+    frame.stTime.wDay = header[2];
+    frame.stTime.wHour = header[3];
+    frame.stTime.wMinute = header[4];
+    frame.stTime.wSecond = header[5];
+    frame.stTime.wMilliseconds = recindex::Le16(header + 6);
+    frame.wSpeedRaw = recindex::Le16(header + 10);
+    frame.byPhase = header[12];
+    frame.gps = ConvertRecorderPosition(header[13], recindex::LeDouble(header + 22),
+                                        recindex::LeDouble(header + 30), mapType);
+    frame.gps.wGpsB = recindex::Le16(header + 38);
+    frame.gps.wGpsA = header[40];
+    frame.gps.wGpsC = recindex::Le16(header + 41);
+    frame.byAux = header[43];
+    frame.byFlags = header[44];
+    frame.byEventCode = header[45];
+    frame.fGx = static_cast<std::int16_t>(recindex::Le16(header + 46)) / 1000.0f;
+    frame.fGy = static_cast<std::int16_t>(recindex::Le16(header + 48)) / 1000.0f;
+    frame.fGz = static_cast<std::int16_t>(recindex::Le16(header + 50)) / 1000.0f;
+    frame.byType = header[52];
+    return frame;
+}
 
-constexpr std::size_t kBlockHeaderOffset = 6;
-constexpr std::size_t kBlockHeaderSize = 60;
+std::optional<FRAMEINFOVIDEO> FrameOfPictureFile(std::span<const std::uint8_t> file, int mapType) {
+    if (file.size() < 2 || file[0] != 0xFF || file[1] != 0xD8)
+        return std::nullopt;
+    // The comment segment: marker, length, then the frame header.
+    const std::span<const std::uint8_t> comment = WalkLeadingSegments(file).comment;
+    if (comment.size() < 4 + kFrameHeaderSize)
+        return std::nullopt;
+    return FrameOfHeader(comment.subspan(4).first<kFrameHeaderSize>(), mapType);
+}
+
+namespace {
 
 bool IsKnownRecordMagic(std::uint32_t magic) {
     return magic == kVideoRecordMagic || magic == kAudioRecordMagic;
@@ -239,25 +273,18 @@ void ScanBlocks(std::span<const std::uint8_t> data, int filter, int mapType, Sca
         const std::size_t next = FindMarker(data, at + 4, kBlockMarker);
         if (next == kNotFound)
             break;
-        std::uint8_t header[kBlockHeaderSize] = {};
-        const std::size_t headerStart = at + kBlockHeaderOffset;
+        std::array<std::uint8_t, kFrameHeaderSize> header{};
+        const std::size_t headerStart = at + kFrameHeaderOffset;
         if (headerStart < data.size())
-            std::memcpy(header, data.data() + headerStart,
-                        std::min(kBlockHeaderSize, data.size() - headerStart));
+            std::memcpy(header.data(), data.data() + headerStart,
+                        std::min(kFrameHeaderSize, data.size() - headerStart));
         const std::size_t size = next - at;
         at = next;
 
-        const std::uint8_t type = header[52];
-        if (filter >= kKeyFrameFilter && !IsKeyFrameType(type))
+        FRAMEINFOVIDEO frame = FrameOfHeader(header, mapType);
+        if (filter >= kKeyFrameFilter && !IsKeyFrameType(frame.byType))
             continue;
-        SYSTEMTIME time;
-        time.wYear = static_cast<std::uint16_t>(2000 + header[0]);
-        time.wMonth = header[1];
-        time.wDay = header[2];
-        time.wHour = header[3];
-        time.wMinute = header[4];
-        time.wSecond = header[5];
-        time.wMilliseconds = Le16(header + 6);
+        const SYSTEMTIME& time = frame.stTime;
         if (time.wMonth < 1 || time.wMonth > 12 || time.wDay < 1 || time.wDay > 31 ||
             time.wHour > 23 || time.wMinute > 59 || time.wSecond > 59)
             continue;
@@ -265,27 +292,11 @@ void ScanBlocks(std::span<const std::uint8_t> data, int filter, int mapType, Sca
             ++result.oversized;
             continue;
         }
-        FRAMEINFOVIDEO frame;
         frame.dwOffset = static_cast<std::uint32_t>(next - size);
         frame.dwSize = static_cast<std::uint32_t>(size);
-        frame.stTime = time;
-        frame.wSpeedRaw = Le16(header + 10);
-        frame.byPhase = header[12];
-        frame.gps = ConvertRecorderPosition(header[13], LeDouble(header + 22),
-                                            LeDouble(header + 30), mapType);
-        frame.gps.wGpsB = Le16(header + 38);
-        frame.gps.wGpsA = header[40];
-        frame.gps.wGpsC = Le16(header + 41);
-        frame.byAux = header[43];
-        frame.byFlags = header[44];
-        frame.byEventCode = header[45];
-        frame.fGx = static_cast<std::int16_t>(Le16(header + 46)) / 1000.0f;
-        frame.fGy = static_cast<std::int16_t>(Le16(header + 48)) / 1000.0f;
-        frame.fGz = static_cast<std::int16_t>(Le16(header + 50)) / 1000.0f;
-        frame.byType = type;
         result.records->push_back(frame);
         result.lastEventCode = frame.byEventCode;
-        result.codec = type == kFrameTypeJpeg ? kCodecJpeg : kCodecMpeg4;
+        result.codec = frame.byType == kFrameTypeJpeg ? kCodecJpeg : kCodecMpeg4;
         result.anyNormalPhase = result.anyNormalPhase || frame.byPhase == 1;
     }
 }

@@ -3,12 +3,14 @@
 // index is rebuilt from the data file and a damaged one is salvaged.
 #pragma once
 
+#include "codec/PictureBlock.h"
 #include "platform/MappedFile.h"
 #include "recorder/FrameInfo.h"
 #include "recorder/InfoIndexFile.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -82,6 +84,14 @@ bool IsRecorderPositionPlausible(double lat, double lon, int mapType);
 
 // The GPS block of a recorder position (ddmm.mmmm / dddmm.mmmm, negative south and west).
 GPSINFO ConvertRecorderPosition(std::uint8_t validByte, double lat, double lon, int mapType);
+
+// The record a picture block's 60-byte frame header describes, without offset and size; the
+// time fields are as written, unchecked.
+FRAMEINFOVIDEO FrameOfHeader(std::span<const std::uint8_t, kFrameHeaderSize> header, int mapType);
+
+// The record of a JPEG file that carries the recorder's frame header in its leading comment
+// segment (a memo picture, or a still picture saved by the viewer); nothing when it has none.
+std::optional<FRAMEINFOVIDEO> FrameOfPictureFile(std::span<const std::uint8_t> file, int mapType);
 
 class CInfoVdxFile : public CInfoIndexFile<FRAMEINFOVIDEO> {
 public:

@@ -17,10 +17,12 @@ class QPrinter;
 
 namespace trevix {
 
-// The screen images a print job keeps: the G-sensor graph area and, for a log, the log view.
+// The screen images a print job keeps: the G-sensor graph area, the map window and, for a log,
+// the log view.
 struct PrintScreenImages {
     QImage graph;
     QImage logView;
+    QImage map; // null when the map window could not be taken
 };
 
 class IPrintHost : public IAviExportHost {

@@ -55,7 +55,8 @@ CPrintImages::Prepared CPrintImages::Prepare(const SaveJpegChoice& choice,
     switch (host_.LoadedKind()) {
     case kLoadedMemo: {
         job.kind = PrintKind::Memo;
-        auto memos = std::make_unique<CMemoPrintPictures>(host_.TickedMemos());
+        auto memos =
+            std::make_unique<CMemoPrintPictures>(host_.TickedMemos(), card, host_.CardRoot());
         job.frames = memos->Frames(choice.cameraMask);
         prepared.pictures = std::move(memos);
         break;
@@ -64,6 +65,7 @@ CPrintImages::Prepared CPrintImages::Prepare(const SaveJpegChoice& choice,
         job.kind = PrintKind::Log;
         job.report.graph = screens.graph;
         job.report.logView = screens.logView;
+        job.report.map = screens.map;
         job.report.zoom = host_.GraphZoom();
         job.report.sample = host_.ShownLogSample();
         if (job.report.sample)

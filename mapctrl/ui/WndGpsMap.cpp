@@ -107,6 +107,12 @@ void CWndGpsMap::PumpEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
+QImage CWndGpsMap::Snapshot() {
+    // The browser view draws through Qt Quick into a texture; grabbing the window reads that
+    // texture back with the rest, so the page comes out as shown.
+    return grab().toImage();
+}
+
 void CWndGpsMap::paintEvent(QPaintEvent*) {
     // Repaint shows or hides the view; the window paints only what stands in its place.
     if (ShowsView())

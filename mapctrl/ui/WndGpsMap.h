@@ -6,6 +6,7 @@
 #include "mapctrl/MgrMapSync.h"
 #include "mapctrl/ui/WebPage.h"
 
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -45,6 +46,9 @@ public:
 
     // The browser view, made on first use.
     CZVHtmlView& View();
+
+    // The window as it shows now: the map page, or the picture that stands in for it.
+    QImage Snapshot();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -120,9 +120,12 @@ public:
 
     // IPrintHost
     int LoadedKind() const override { return host_.LoadedKind(); }
-    // The panel's graph and digit area, or a log list's graph; a log list adds its log view.
+    // The panel's graph and digit area, or a log list's graph; a log list adds its log view; and
+    // the map window.
     PrintScreenImages CaptureScreens() override {
         PrintScreenImages images;
+        if (CWndGpsMap* map = panel_.map_.Window())
+            images.map = map->Snapshot();
         if (host_.LoadedKind() == kLoadedLog && panel_.logViews_) {
             images.graph = panel_.logViews_->ListControl().grab().toImage();
             if (panel_.paneWindow_ != nullptr)
@@ -164,6 +167,7 @@ public:
         if (const CMgrDBSearch* search = host_.Search())
             card.carPulseType = search->CarPulseType();
         card.model = host_.Config().ReadCurrentModel();
+        card.mapType = host_.Config().MapType();
         return card;
     }
     std::string CardRoot() const override {

@@ -1,6 +1,8 @@
 // What printed pages show, without drawing them: the span rule, the page count, the paper
-// table, every line of a picture with and without a GPS fix and the report pages' lines.
+// table, every line of a picture with and without a GPS fix, the report pages' lines and the
+// map under the report's graph.
 #include "export/PrintLayout.h"
+#include "export/PrintPage.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,36 @@ TEST(PrintLayout, ReportLinesWithAndWithoutFix) {
                                         "35 \u00B0 04' 05.50\" S", "139 \u00B0 41' 30.25\" E",
                                         "Speed 42 km/h [E],  Altitude 35.2 m",
                                         "Satellite : 7/10,  HDOP : 1.20"}));
+}
+
+// The map taken when printing starts goes under the graph, inside the frame; without one the
+// page has no map and the graph keeps its room.
+TEST(PrintLayout, ReportGraphPagePlacesTheMapOnlyWhenOneWasTaken) {
+    const PageGeometry page{kA4Mm};
+    const PageGeometry::ReportGraphBoxes plain = page.ReportGraphPage(false);
+    EXPECT_FALSE(plain.map);
+    EXPECT_FALSE(plain.mapHeading);
+    const PageGeometry::ReportGraphBoxes boxes = page.ReportGraphPage(true);
+    ASSERT_TRUE(boxes.map && boxes.mapHeading);
+    for (const QRectF& box : {boxes.text, boxes.graph, *boxes.mapHeading, *boxes.map})
+        EXPECT_TRUE(page.Frame().contains(box)) << box.top() << " " << box.bottom();
+    EXPECT_LE(boxes.text.bottom(), boxes.graph.top());
+    EXPECT_LE(boxes.graph.bottom(), boxes.mapHeading->top());
+    EXPECT_LE(boxes.mapHeading->bottom(), boxes.map->top());
+    EXPECT_GT(boxes.map->height(), 50.0);
+
+    struct NoPictures final : IPrintPictures {
+        PrintPicture Picture(const PrintFrameInfo&) override { return {}; }
+    } pictures;
+    PrintJob job;
+    job.kind = PrintKind::Log;
+    CPrintDocument document(job, pictures);
+    EXPECT_TRUE(document.Page(1).reportMap.isNull());
+    document.Job().report.map = QImage(40, 30, QImage::Format_RGB32);
+    const PageContent first = document.Page(1);
+    EXPECT_EQ(first.reportMap.size(), QSize(40, 30));
+    EXPECT_EQ(first.reportMapHeading, "Map");
+    EXPECT_TRUE(document.Page(2).reportMap.isNull());
 }
 
 } // namespace

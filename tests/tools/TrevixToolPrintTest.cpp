@@ -1,8 +1,8 @@
 // trevix-tool print on a generated four-camera card, read back as a PDF reader does: the page
 // count (pdfinfo), every label and value of a picture page and of both log report pages with and
-// without a GPS fix (pdftotext), and the frame line and the pictures where the page puts them
-// (pdftoppm); pictures that cannot be decoded print the no-picture image; a folder that cannot
-// be written gives a message.
+// without a GPS fix and of a memo picture page from its frame header (pdftotext), and the frame
+// line and the pictures where the page puts them (pdftoppm); pictures that cannot be decoded print
+// the no-picture image; a folder that cannot be written gives a message.
 #include "export/PrintLayout.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TempDir.h"
@@ -105,10 +105,12 @@ protected:
     static void SetUpTestSuite() {
         dir_ = std::make_unique<test::TempDir>();
         mkcard::CardDesc desc;
-        // A four-camera event of 20 s with GPS lost from its 12th second; its log.
+        // A four-camera event of 20 s with GPS lost from its 12th second; its log; a memo of
+        // the front camera in its 6th second.
         const std::string text = "start 2024-05-17 09:30:00\nmodel 21\nlogs none\n"
                                  "log start=0 seconds=20\ngps-outage start=12 seconds=100\n"
-                                 "event start=0 pre=5 post=15 fps=5 size=360x240 channels=1234\n";
+                                 "event start=0 pre=5 post=15 fps=5 size=360x240 channels=1234\n"
+                                 "memo start=5 channels=1 size=360x240 seconds=1\n";
         ASSERT_EQ(mkcard::ApplyDescText(text, desc), "");
         written_ =
             std::make_unique<mkcard::WrittenCard>(mkcard::WriteCard(desc, dir_->Path() / "card"));
@@ -221,6 +223,23 @@ TEST_F(TrevixToolPrint, LogReportPagesWithAndWithoutFix) {
     const std::string noFixPicture = PageText(Pdf("nofix.pdf"), 3);
     for (const char* text : {":  ----.--.--( )  --:--:--", "--\u00B0--' --.--", ": - km/h"})
         EXPECT_TRUE(Shows(noFixPicture, text)) << text << "\n" << noFixPicture;
+}
+
+TEST_F(TrevixToolPrint, MemoPageShowsTheDataOfItsPicturesFrameHeader) {
+    const test::CommandResult result =
+        RunPrint(Root() + Quoted(written_->memos.at(0).audio) + " --kind memo --channels 1 " +
+                 "--pdf " + Quoted(Pdf("memo.pdf")));
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.output, "{\"pages\":1}\n");
+    const std::string page = PageText(Pdf("memo.pdf"), 1);
+    for (const char* text : {"Recorder ID : TRX0000001", "SD Card ID : SD00000001", ".jpg",
+                             "Frame No. : 1/1", "Rec Time (Recorder) : 2024.05.17(Fri)  09:30:05",
+                             "Rec Time (GPS) : 2024.05.17(Fri)  00:30:05", "Acceleration : X ",
+                             ": WGS84", " km/h", "pulse/sec]", "Car Signal"})
+        EXPECT_TRUE(Shows(page, text)) << text << "\n" << page;
+    // The fix and the G values of the header, not the placeholders of a picture without one.
+    for (const char* text : {"--\u00B0--'", ": - km/h", "----.--.--", "Z 0.00"})
+        EXPECT_FALSE(Shows(page, text)) << text << "\n" << page;
 }
 
 TEST_F(TrevixToolPrint, UndecodablePicturesPrintTheNoPictureImageAndAFolderThatCannotBeWritten) {

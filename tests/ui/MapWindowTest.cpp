@@ -1,7 +1,7 @@
 // The map in the started viewer, with no network: a loaded event recording's route and trigger
 // marker drawn on the page, a real click on a route node seeking playback to that picture, the
-// marker following playback, and tiles of a local MBTiles file under the route. Screenshots of
-// both maps are kept.
+// marker following playback, the window's capture for printing, and tiles of a local MBTiles
+// file under the route. Screenshots of both maps are kept.
 #include "app/ui/ZVButton.h"
 #include "mapctrl/MgrMapSync.h"
 #include "mapctrl/ui/WndGpsMap.h"
@@ -95,6 +95,8 @@ TEST_F(MapWindowTest, ClickOnARouteNodeSeeksThereAndTheMarkerFollowsPlayback) {
         *frame_, [&](const QImage& screen) { return RoutePixels(MapArea(screen)) > 20; },
         "map-route.png");
     EXPECT_GT(RoutePixels(MapArea(shot)), 20);
+    // The print command's capture of the window holds the page as shown.
+    EXPECT_GT(RoutePixels(Map().Snapshot()), 20);
 
     // The latest node that nothing covers: its index and the centre of its icon in the page.
     const QVariantList found =

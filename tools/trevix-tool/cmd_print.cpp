@@ -67,6 +67,7 @@ PrintCardFacts CardFacts(const std::string& root) {
     ViewerConfig config(folders);
     config.ReadAll();
     card.model = config.ReadCurrentModel();
+    card.mapType = config.MapType();
     return card;
 }
 
@@ -93,7 +94,7 @@ int RunPrint(std::span<const std::string> args) {
 
     if (kind == "memo") {
         job.kind = PrintKind::Memo;
-        CMemoPrintPictures pictures({words[1]});
+        CMemoPrintPictures pictures({words[1]}, card, RecorderRoot(words[0]));
         job.frames = pictures.Frames(*cameras);
         CPrintDocument document(std::move(job), pictures);
         return Finish(document, pdf);
