@@ -30,6 +30,13 @@ void FolderScan::Advance(bool advance) {
         loading_.SetPos(++position_);
 }
 
+void FolderScan::NoteFailedCheck(const std::string& path, FileCheck check) {
+    if (check == FileCheck::Deleted)
+        damage_.Add(path, FileDamage::Removed);
+    else if (check != FileCheck::Passed)
+        damage_.Add(path, FileDamage::Unreadable);
+}
+
 PairReading ReadPair(const FolderListing& folder, const FolderListing::File& dataEntry,
                      RecorderTimeCache& times) {
     PairReading reading;
@@ -121,15 +128,21 @@ ScannedVideos FolderScan::VideoFiles(const FolderListing& folder, bool advance,
             if (index && DeleteCardFile(folder.PathOf(*index)))
                 Deleted(folder.PathOf(*index));
         }
-        if (dataCheck != FileCheck::Passed)
+        if (dataCheck != FileCheck::Passed) {
+            NoteFailedCheck(folder.PathOf(entry), dataCheck);
             continue;
+        }
         const FileCheck indexCheck =
             index ? FinishIndexCheck(reading.index, folder.Folder(), index->name)
                   : FileCheck::Passed;
         if (indexCheck == FileCheck::Deleted)
             Deleted(folder.PathOf(*index));
-        if (indexCheck == FileCheck::Failed)
+        if (indexCheck == FileCheck::Failed) {
+            // Without a readable index the recording is not listed.
+            damage_.Add(folder.PathOf(entry), FileDamage::Unreadable);
             continue;
+        }
+        damage_.Add(reading.dataPath, reading.summary.damage);
         found.summaries.push_back(std::move(reading.summary));
         found.paths.push_back(std::move(reading.dataPath));
     }
@@ -153,6 +166,8 @@ void FolderScan::CheckDataFiles(const FolderListing& folder, std::string_view su
             Deleted(folder.PathOf(*entry));
         if (check == FileCheck::Passed)
             onPassed(folder.PathOf(*entry), file);
+        else
+            NoteFailedCheck(folder.PathOf(*entry), check);
     }
 }
 

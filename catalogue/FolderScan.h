@@ -4,6 +4,7 @@
 #pragma once
 
 #include "catalogue/CardFileCheck.h"
+#include "catalogue/DamageReport.h"
 #include "catalogue/FolderListing.h"
 #include "catalogue/RecordingSummary.h"
 #include "catalogue/SearchViews.h"
@@ -105,9 +106,14 @@ public:
     void LogFiles(const FolderListing& folder, const LogsReadAhead& readAhead,
                   std::vector<std::string>& paths, std::vector<LogFileSummary>& summaries);
 
+    // The damaged files met so far: removed, unreadable, or listed despite their damage.
+    const DamageReport& Damage() const { return damage_; }
+
 private:
     void Advance(bool advance);
     void Deleted(const std::string& path) { deleted_.push_back(path); }
+    // Notes what a data file's check did to a file it did not pass.
+    void NoteFailedCheck(const std::string& path, FileCheck check);
     // Calls onPassed(path, file) for every file of folder ending with suffix that passes the
     // data check, except those taken(entry) dealt with already. A file of at most readWhole
     // bytes (when not 0) is copied whole by the check.
@@ -117,6 +123,7 @@ private:
 
     ILoadingView& loading_;
     std::vector<std::string>& deleted_;
+    DamageReport damage_;
     RecorderTimeCache times_;
     int position_ = 0;
 };

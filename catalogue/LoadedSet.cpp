@@ -93,6 +93,13 @@ LoadedSummary CLoadedSet::Summary(int index) const {
     return {recording->BeginMs(), recording->EndMs()};
 }
 
+std::vector<DamagedFile> CLoadedSet::DamagedFiles(int index) const {
+    const CDriveRecInfo* recording = Recording(index);
+    if (recording == nullptr)
+        return {};
+    return recording->DamagedFiles();
+}
+
 void CLoadedSet::ResizeLogFiles(int count) {
     logFiles_.clear();
     logFiles_.resize(static_cast<std::size_t>(std::max(0, count)));

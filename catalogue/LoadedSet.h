@@ -76,6 +76,7 @@ public:
                             CLoadHandshake& handshake) override;
     void DiscardRecording(int index) override;
     LoadedSummary Summary(int index) const override;
+    std::vector<DamagedFile> DamagedFiles(int index) const override;
     void ResizeLogFiles(int count) override;
     bool StartLogLoad(int index, const std::string& path, CLoadHandshake& handshake) override;
     void DiscardLogFile(int index) override;

@@ -161,6 +161,12 @@ std::optional<LoadResult> CLoadSequence::LoadRecordings(int mode,
         window_.ShowLoadedRecordings(kind, lines);
         target_.SelectRecording(0);
         window_.ShowMapForLoad(kind);
+        std::vector<DamagedFile> damaged;
+        for (int i = 0; i < total; ++i)
+            for (DamagedFile& file : target_.DamagedFiles(i))
+                damaged.push_back(std::move(file));
+        if (!damaged.empty())
+            window_.ShowLoadDamage(damaged);
         if (event)
             TRACE("Complete Loading Event.");
         else

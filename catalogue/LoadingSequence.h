@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/RecordingKind.h"
+#include "recorder/FileDamage.h"
 #include "recorder/LoadState.h"
 
 #include <atomic>
@@ -99,6 +100,8 @@ public:
     virtual void ShowLoadedLogs() = 0;
     // Memo load: loaded kind 3, the list lines, the first memo shown, the buttons disabled.
     virtual void ShowLoadedMemos(std::span<const std::string> memoPaths) = 0;
+    // After an event or normal load that had to make up for damaged files (never empty).
+    virtual void ShowLoadDamage(std::span<const DamagedFile>) {}
 };
 
 // What a loaded recording reports for its list line.
@@ -121,6 +124,8 @@ public:
                                     CLoadHandshake& handshake) = 0;
     virtual void DiscardRecording(int index) = 0;
     virtual LoadedSummary Summary(int index) const = 0;
+    // The files of loaded entry index that were read despite damage.
+    virtual std::vector<DamagedFile> DamagedFiles(int) const { return {}; }
     virtual void ResizeLogFiles(int count) = 0;
     virtual bool StartLogLoad(int index, const std::string& path, CLoadHandshake& handshake) = 0;
     virtual void DiscardLogFile(int index) = 0;

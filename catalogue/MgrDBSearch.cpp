@@ -245,6 +245,7 @@ void CMgrDBSearch::Scan() {
     if (m_strRootPath.empty()) {
         // No folder chosen: nothing to list.
         m_searchView.ShowList(SearchList::Event);
+        m_searchView.ShowScanDamage(m_scan.damage);
         m_searchView.PostScanFinished();
         return;
     }
@@ -292,6 +293,9 @@ void CMgrDBSearch::Scan() {
 
     scan.LogFiles(logs, readAhead.TakeLogs(), m_scan.log, m_scan.logSummaries);
     m_searchView.FillScannedList(SearchList::Log, m_scan);
+    m_scan.damage = scan.Damage();
+    m_scan.damage.root = root;
+    m_searchView.ShowScanDamage(m_scan.damage);
 
     m_loadingView.SetWaitCursor(false);
     m_loadingView.SetRange(0, 100);

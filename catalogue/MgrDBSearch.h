@@ -27,16 +27,13 @@ struct CardChannelSettings {
 CardChannelSettings ReadCardChannelSettings(std::string_view root);
 
 // The crashed-file check and the disk check offered before a removable card is scanned.
-class ICardCheckHost {
+class ICardCheckHost : public ICardDiskCheck {
 public:
-    virtual ~ICardCheckHost() = default;
     virtual bool IsRemovable(const std::string& root) = 0;
     // Runs the crashed-file check on root (with its dialog); true when damaged files were found.
     virtual bool CheckCrashedFiles(const std::string& root) = 0;
     // Asks text with OK/Cancel (application name as caption); true on OK.
     virtual bool AskOkCancel(const std::string& text) = 0;
-    // Runs the check-disk dialog for root modally.
-    virtual void RunCheckDisk(const std::string& root) = 0;
 };
 
 class CMgrDBSearch {

@@ -35,9 +35,16 @@ bool ReadVideoRecord(const RandomAccessBytes& index, std::uint64_t offset, std::
            recindex::Le32(record.data()) == recindex::kVideoRecordMagic;
 }
 
+// The block of a video record lies past the end of the data file (the file was cut short).
+bool BlockPastEnd(const std::vector<std::uint8_t>& record, const RandomAccessBytes& data) {
+    const std::uint64_t end = static_cast<std::uint64_t>(recindex::Le32(record.data() + 5)) +
+                              recindex::Le32(record.data() + 9);
+    return end > data.Size();
+}
+
 // First and last record times straight from a whole index; false when the index is not whole.
-bool ReadIndexEnds(const RandomAccessBytes& index, VideoFileSummary& summary,
-                   RecorderTimeCache& times) {
+bool ReadIndexEnds(const RandomAccessBytes& index, const RandomAccessBytes& data,
+                   VideoFileSummary& summary, RecorderTimeCache& times) {
     recindex::Trailer trailer{};
     if (recindex::ReadTrailer(index, trailer) != recindex::TrailerState::Found)
         return false;
@@ -72,6 +79,8 @@ bool ReadIndexEnds(const RandomAccessBytes& index, VideoFileSummary& summary,
         summary.eventCode = fields.eventCode;
     summary.firstFrameMs = RecordTimeMs(first.data(), times);
     summary.lastFrameMs = RecordTimeMs(last.data(), times);
+    if (BlockPastEnd(last, data))
+        summary.damage = FileDamage::RecordingCut;
     return true;
 }
 
@@ -79,6 +88,7 @@ void ReadThroughFullIndex(const std::string& dataPath, VideoFileSummary& summary
     CInfoVdxFile file;
     if (!file.Load(dataPath))
         return;
+    summary.damage = file.m_damage;
     summary.eventCodeEx = file.m_nEventCodeEx;
     summary.drid = file.m_strDRID;
     summary.sdid = file.m_strSDID;
@@ -110,7 +120,7 @@ VideoFileSummary SummariseVideo(const RandomAccessBytes& data, const RandomAcces
         summary.hasHead = true;
         summary.eventCode = *code;
     }
-    if (!index || !ReadIndexEnds(*index, summary, times))
+    if (!index || !ReadIndexEnds(*index, data, summary, times))
         ReadThroughFullIndex(dataPath, summary);
     return summary;
 }

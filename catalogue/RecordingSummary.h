@@ -3,6 +3,8 @@
 // of its first and last pictures; the identity and the covered time of a log file.
 #pragma once
 
+#include "recorder/FileDamage.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -21,6 +23,8 @@ struct VideoFileSummary {
     std::string drid, sdid;       // recorder and card identity of the index trailer
     // Recorder milliseconds of the first and the last picture; empty without pictures.
     std::optional<std::int64_t> firstFrameMs, lastFrameMs;
+    // What reading the pair had to make up for: an index rebuilt, pictures past the data's end.
+    FileDamage damage = FileDamage::None;
 };
 
 // Reads the head of dataPath (.vdd) and the trailer, first and last record of its index. When the

@@ -3,6 +3,7 @@
 // are built without opening the files again.
 #pragma once
 
+#include "catalogue/DamageReport.h"
 #include "catalogue/RecordingSummary.h"
 #include "catalogue/SearchViews.h"
 
@@ -19,6 +20,8 @@ struct ScanLists {
     std::vector<LogFileSummary> logSummaries;
     // Files the scan deleted because they were too short to hold anything.
     std::vector<std::string> deleted;
+    // The damaged files it came across: deleted, unreadable, or read despite their damage.
+    DamageReport damage;
     int progressTotal = 0;
 
     const std::vector<std::string>& Paths(SearchList list) const;

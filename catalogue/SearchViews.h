@@ -22,6 +22,7 @@ inline constexpr int kHideLoadingTimerMs = 2000;
 // The four lists, in the order of the tab buttons' search for the first non-empty one.
 enum class SearchList { Event, Normal, Memo, Log };
 
+struct DamageReport;
 struct ScanLists;
 
 // The file-list window. The paths are the card paths as spelled on disk, in list order; the
@@ -38,6 +39,9 @@ public:
     virtual void ShowList(SearchList list) = 0;
     // Message 0x07A1, delivered after the current call returns.
     virtual void PostScanFinished() = 0;
+    // The damaged files of the scan just finished (an empty report after a scan that found none
+    // or of no folder). By default nothing is shown.
+    virtual void ShowScanDamage(const DamageReport&) {}
 };
 
 // The loading window used as the scan's progress window, and the wait cursor.
@@ -68,6 +72,16 @@ public:
     virtual void ClearViews() = 0;
     // The main panel's time bar range and position, in recorder milliseconds.
     virtual void SetTimeRange(std::int64_t start, std::int64_t end, std::int64_t current) = 0;
+};
+
+// The card's disk check, which the card tools provide.
+class ICardDiskCheck {
+public:
+    virtual ~ICardDiskCheck() = default;
+    // Whether root is a removable card the disk check may repair.
+    virtual bool CanCheckDisk(const std::string& root) = 0;
+    // Runs the check-disk dialog for root modally.
+    virtual void RunCheckDisk(const std::string& root) = 0;
 };
 
 // The loaded recordings the manager owns (one entry per loaded recording). The recording model

@@ -96,6 +96,19 @@ void CDriveRecInfo::CloseChannelFiles() {
     m_panes.ForgetPanes();
 }
 
+std::vector<DamagedFile> CDriveRecInfo::DamagedFiles() const {
+    std::vector<DamagedFile> damaged;
+    const auto note = [&damaged](const auto& files) {
+        for (const auto& file : files)
+            if (file.m_damage != FileDamage::None)
+                damaged.push_back({file.GetDataPath(), file.m_damage});
+    };
+    for (const CDriveRecChannel& channel : m_content.channels)
+        note(channel.m_arrFiles);
+    note(Audio().m_arrFiles);
+    return damaged;
+}
+
 AudioFeedResult CDriveRecInfo::FeedAudio(std::chrono::milliseconds lead) {
     AudioFeedResult result;
     result.hasRecording = true;

@@ -122,6 +122,9 @@ public:
     const CDriveRecChannel& Channel(int channel) const { return m_content.Channel(channel); }
     const CDriveRecAudio& Audio() const { return m_sound.Track(); }
     const std::string& Path() const { return m_content.path; }
+    // The video and audio files of the loaded recording that were read despite damage, camera
+    // by camera, then the sound.
+    std::vector<DamagedFile> DamagedFiles() const;
 
 private:
     // The parts in the order they depend on each other; the loader goes first on destruction,

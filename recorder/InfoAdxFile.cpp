@@ -55,30 +55,30 @@ bool CInfoAdxFile::Load(const std::string& dataPath) {
     const std::string indexPath = IndexPathForData(dataPath);
     ReadOnlyFile index;
     if (!index.Open(indexPath))
-        return ScanFile(dataPath);
-    return LoadIndex(index, indexPath, dataPath);
+        return Rebuilt(ScanFile(dataPath));
+    return LoadIndex(index, indexPath, dataPath, DataFileSize(dataPath));
 }
 
 bool CInfoAdxFile::LoadFromBytes(std::span<const std::uint8_t> index,
                                  std::span<const std::uint8_t> data, const std::string& dataPath) {
     Clear();
     if (index.empty())
-        return ScanBytes(data, dataPath);
+        return Rebuilt(ScanBytes(data, dataPath));
     const MemoryBytes indexBytes(index);
     Trailer trailer;
     if (ReadTrailer(indexBytes, trailer) == TrailerState::Missing)
-        return ScanBytes(data, dataPath);
-    return LoadIndex(indexBytes, IndexPathForData(dataPath), dataPath);
+        return Rebuilt(ScanBytes(data, dataPath));
+    return LoadIndex(indexBytes, IndexPathForData(dataPath), dataPath, data.size());
 }
 
 bool CInfoAdxFile::LoadIndex(const RandomAccessBytes& index, const std::string& indexPath,
-                             const std::string& dataPath) {
+                             const std::string& dataPath, std::optional<std::uint64_t> dataSize) {
     Trailer trailer;
     switch (ReadTrailer(index, trailer)) {
     case TrailerState::Missing:
-        return ScanFile(dataPath);
+        return Rebuilt(ScanFile(dataPath));
     case TrailerState::Damaged:
-        return Recover(index, indexPath);
+        return Rebuilt(Recover(index, indexPath));
     case TrailerState::Found:
         break;
     }
@@ -90,12 +90,18 @@ bool CInfoAdxFile::LoadIndex(const RandomAccessBytes& index, const std::string& 
     std::vector<FRAMEINFOAUDIO> records;
     records.reserve(static_cast<std::size_t>(count));
     std::array<std::uint8_t, kAudioRecordSize> record{};
+    // Blocks the index counts but does not hold whole, or holds damaged.
+    std::uint64_t damagedRecords = fields.count - count;
     BufferedReader reader(index);
     for (std::uint64_t i = 0; i < count; ++i) {
-        if (!reader.ReadExact(i * kAudioRecordSize, record))
+        if (!reader.ReadExact(i * kAudioRecordSize, record)) {
+            damagedRecords += count - i;
             break;
-        if (Le32(record.data()) != expectedMagic)
+        }
+        if (Le32(record.data()) != expectedMagic) {
+            ++damagedRecords;
             continue;
+        }
         FRAMEINFOAUDIO frame;
         frame.dwOffset = Le32(record.data() + 5);
         frame.dwSize = Le32(record.data() + 9);
@@ -104,6 +110,8 @@ bool CInfoAdxFile::LoadIndex(const RandomAccessBytes& index, const std::string& 
         records.push_back(frame);
     }
     TakeRecords(std::move(records));
+    if (damagedRecords > 0 || (dataSize && !AllBlocksWithin(Records(), *dataSize)))
+        m_damage = FileDamage::RecordingCut;
     m_strName = indexPath;
     TRACE("%s", m_strName.c_str());
     return true;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,8 +37,9 @@ public:
                        const std::string& dataPath);
 
 private:
+    // dataSize: of the data file, when known, to find blocks it no longer holds.
     bool LoadIndex(const RandomAccessBytes& index, const std::string& indexPath,
-                   const std::string& dataPath);
+                   const std::string& dataPath, std::optional<std::uint64_t> dataSize);
     bool Recover(const RandomAccessBytes& index, const std::string& indexPath);
     bool ScanFile(const std::string& dataPath);
     bool ScanBytes(std::span<const std::uint8_t> data, const std::string& dataPath);

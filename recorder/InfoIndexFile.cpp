@@ -6,6 +6,8 @@
 #include "recorder/InfoVdxFile.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace trevix {
 
@@ -19,6 +21,23 @@ std::uint64_t IndexRecordsToWalk(std::uint64_t counted, std::uint64_t indexSize,
           static_cast<unsigned long long>(bound));
     return bound;
 }
+
+std::optional<std::uint64_t> DataFileSize(const std::string& dataPath) {
+    std::error_code error;
+    const std::uint64_t size = std::filesystem::file_size(dataPath, error);
+    if (error)
+        return std::nullopt;
+    return size;
+}
+
+template <typename Frame>
+bool AllBlocksWithin(std::span<const Frame> records, std::uint64_t dataSize) {
+    return std::all_of(records.begin(), records.end(), [dataSize](const Frame& record) {
+        return static_cast<std::uint64_t>(record.dwOffset) + record.dwSize <= dataSize;
+    });
+}
+template bool AllBlocksWithin(std::span<const FRAMEINFOVIDEO>, std::uint64_t);
+template bool AllBlocksWithin(std::span<const FRAMEINFOAUDIO>, std::uint64_t);
 
 void TraceMappingFailure(MappedFile::Error error) {
     switch (error) {
@@ -72,6 +91,7 @@ void CInfoIndexFile<Frame>::Clear() {
     m_strSDID.clear();
     m_nEventCodeEx = 0;
     m_byTrailerExtra = {};
+    m_damage = FileDamage::None;
 }
 
 template <typename Frame>
@@ -108,6 +128,13 @@ void CInfoIndexFile<Frame>::TakeTrailer(const recindex::TrailerFields& fields,
         m_byTrailerExtra = fields.extra;
         TRACE("DRID:%s, SDID:%s", m_strDRID.c_str(), m_strSDID.c_str());
     }
+}
+
+template <typename Frame>
+bool CInfoIndexFile<Frame>::Rebuilt(bool loaded) {
+    if (loaded)
+        m_damage = FileDamage::IndexRebuilt;
+    return loaded;
 }
 
 template class CInfoIndexFile<FRAMEINFOVIDEO>;

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "platform/MappedFile.h"
+#include "recorder/FileDamage.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,6 +27,14 @@ inline constexpr std::uint64_t kMaxIndexBytes = 16ull * 1024 * 1024;
 // kMaxIndexBytes (with a trace line when that bound cuts it).
 std::uint64_t IndexRecordsToWalk(std::uint64_t counted, std::uint64_t indexSize,
                                  std::size_t recordSize);
+
+// The size of a data file on disk; empty when it cannot be told.
+std::optional<std::uint64_t> DataFileSize(const std::string& dataPath);
+
+// Whether every record's block lies whole within a data file of dataSize bytes (a file cut short
+// loses the blocks at its end).
+template <typename Frame>
+bool AllBlocksWithin(std::span<const Frame> records, std::uint64_t dataSize);
 
 // The trace line of a data file that could not be mapped for reading.
 void TraceMappingFailure(MappedFile::Error error);
@@ -55,6 +65,8 @@ public:
     std::string m_strSDID;
     std::uint8_t m_nEventCodeEx = 0;                // trailer byte 86
     std::array<std::uint8_t, 2> m_byTrailerExtra{}; // trailer bytes 87-88, carried
+    // What the last load had to make up for (None for a whole pair).
+    FileDamage m_damage = FileDamage::None;
 
 protected:
     // The values of an index before a load.
@@ -68,6 +80,8 @@ protected:
     void TakeRecords(std::vector<Frame>&& records);
     // The trailer's fields, with the event code as the reader takes it.
     void TakeTrailer(const recindex::TrailerFields& fields, std::uint8_t eventCode);
+    // After an index was rebuilt from the data file or salvaged: notes it when loaded.
+    bool Rebuilt(bool loaded);
 
 private:
     Unloaded unloaded_;

@@ -330,8 +330,8 @@ bool CInfoVdxFile::Load(const std::string& dataPath, int filter) {
     const std::string indexPath = IndexPathForData(dataPath);
     ReadOnlyFile index;
     if (!index.Open(indexPath))
-        return ScanFile(dataPath, filter);
-    return LoadIndex(index, indexPath, dataPath, filter);
+        return Rebuilt(ScanFile(dataPath, filter));
+    return LoadIndex(index, indexPath, dataPath, DataFileSize(dataPath), filter);
 }
 
 bool CInfoVdxFile::LoadFromBytes(std::span<const std::uint8_t> index,
@@ -340,22 +340,23 @@ bool CInfoVdxFile::LoadFromBytes(std::span<const std::uint8_t> index,
     Clear();
     const std::string indexPath = IndexPathForData(dataPath);
     if (index.empty())
-        return ScanBytes(data, dataPath, filter);
+        return Rebuilt(ScanBytes(data, dataPath, filter));
     const MemoryBytes indexBytes(index);
     Trailer trailer;
     if (ReadTrailer(indexBytes, trailer) == TrailerState::Missing)
-        return ScanBytes(data, dataPath, filter);
-    return LoadIndex(indexBytes, indexPath, dataPath, filter);
+        return Rebuilt(ScanBytes(data, dataPath, filter));
+    return LoadIndex(indexBytes, indexPath, dataPath, data.size(), filter);
 }
 
 bool CInfoVdxFile::LoadIndex(const RandomAccessBytes& index, const std::string& indexPath,
-                             const std::string& dataPath, int filter) {
+                             const std::string& dataPath, std::optional<std::uint64_t> dataSize,
+                             int filter) {
     Trailer trailer;
     switch (ReadTrailer(index, trailer)) {
     case TrailerState::Missing:
-        return ScanFile(dataPath, filter);
+        return Rebuilt(ScanFile(dataPath, filter));
     case TrailerState::Damaged:
-        return Recover(index, indexPath, dataPath, filter);
+        return Rebuilt(Recover(index, indexPath, dataPath, filter));
     case TrailerState::Found:
         break;
     }
@@ -377,25 +378,34 @@ bool CInfoVdxFile::LoadIndex(const RandomAccessBytes& index, const std::string& 
     records.reserve(static_cast<std::size_t>(count));
     std::uint64_t previousEnd = 0;
     std::uint64_t previousStart = 0;
+    // Records the index counts but does not hold whole, or holds damaged.
+    std::uint64_t damagedRecords = fields.count - count;
     const std::span<std::uint8_t> recordBytes(record.data(), recordSize);
     BufferedReader reader(index);
     for (std::uint64_t i = 0; i < count; ++i) {
-        if (!reader.ReadExact(i * recordSize, recordBytes))
+        if (!reader.ReadExact(i * recordSize, recordBytes)) {
+            damagedRecords += count - i;
             break;
-        if (Le32(record.data()) != expectedMagic)
+        }
+        if (Le32(record.data()) != expectedMagic) {
+            ++damagedRecords;
             continue;
+        }
         const std::uint32_t offset = Le32(record.data() + 5);
         const std::uint32_t size = Le32(record.data() + 9);
         if (offset < previousEnd) {
             TRACE("invalid offset1");
+            ++damagedRecords;
             continue;
         }
         if (offset > previousStart + kMaxBlockSize) {
             TRACE("invalid offset2");
+            ++damagedRecords;
             continue;
         }
         if (size > kMaxBlockSize) {
             TRACE("invalid enc stream size");
+            ++damagedRecords;
             continue;
         }
         const std::uint8_t type = record[29];
@@ -403,13 +413,19 @@ bool CInfoVdxFile::LoadIndex(const RandomAccessBytes& index, const std::string& 
             previousStart = offset;
             continue;
         }
-        if (!IsRecordTimeValid(ReadSystemTime(record.data() + 13)) || !IsIndexedFrameType(type))
+        if (!IsRecordTimeValid(ReadSystemTime(record.data() + 13))) {
+            ++damagedRecords;
+            continue;
+        }
+        if (!IsIndexedFrameType(type))
             continue;
         records.push_back(ConvertIndexRecord(record.data(), recordSize, m_nMapType));
         previousEnd = static_cast<std::uint64_t>(offset) + size;
         previousStart = offset;
     }
     TakeRecords(std::move(records));
+    if (damagedRecords > 0 || (dataSize && !AllBlocksWithin(Records(), *dataSize)))
+        m_damage = FileDamage::RecordingCut;
     m_strName = indexPath;
     TRACE("%s", m_strName.c_str());
     return true;

@@ -115,8 +115,9 @@ public:
     float GetFrameRate() const;
 
 private:
+    // dataSize: of the data file, when known, to find pictures it no longer holds.
     bool LoadIndex(const RandomAccessBytes& index, const std::string& indexPath,
-                   const std::string& dataPath, int filter);
+                   const std::string& dataPath, std::optional<std::uint64_t> dataSize, int filter);
     bool Recover(const RandomAccessBytes& index, const std::string& indexPath,
                  const std::string& dataPath, int filter);
     bool ScanFile(const std::string& dataPath, int filter);

@@ -2,6 +2,7 @@
 
 #include "app/ui/CommandHandler.h"
 #include "app/ui/UserMessages.h"
+#include "card/CardDevice.h"
 #include "card/ui/DlgCheckDisk.h"
 #include "catalogue/ui/DlgCheckCrash.h"
 #include "platform/MountTable.h"
@@ -10,6 +11,13 @@
 #include <QMessageBox>
 
 namespace trevix {
+namespace {
+
+std::string HomeFolder() {
+    return QDir::homePath().toStdString();
+}
+
+} // namespace
 
 bool CCardScanChecks::IsRemovable(const std::string& root) {
     return IsRemovableCardRoot(mounts_, root);
@@ -24,10 +32,14 @@ bool CCardScanChecks::AskOkCancel(const std::string& text) {
                                  QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
+bool CCardScanChecks::CanCheckDisk(const std::string& root) {
+    return FindCardDevice(mounts_, root, HomeFolder()).device.has_value();
+}
+
 void CCardScanChecks::RunCheckDisk(const std::string& root) {
     CheckDiskSetup setup;
     setup.root = root;
-    setup.home = QDir::homePath().toStdString();
+    setup.home = HomeFolder();
     setup.mounts = &mounts_;
     setup.mounter = &mounter_;
     setup.messages = &messages_;

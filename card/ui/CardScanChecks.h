@@ -1,5 +1,6 @@
 // The crashed-file check before a removable card is scanned, with the question that offers the
-// disk check, and the disk check itself.
+// disk check, and the disk check itself (also offered by the file list's line about damaged
+// files).
 #pragma once
 
 #include "card/CheckDisk.h"
@@ -24,6 +25,7 @@ public:
     bool IsRemovable(const std::string& root) override;
     bool CheckCrashedFiles(const std::string& root) override;
     bool AskOkCancel(const std::string& text) override;
+    bool CanCheckDisk(const std::string& root) override;
     void RunCheckDisk(const std::string& root) override;
 
 private:

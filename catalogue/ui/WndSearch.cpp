@@ -3,6 +3,8 @@
 #include "app/Lang.h"
 #include "app/ui/ZVButton.h"
 #include "app/ui/ZVListBox.h"
+#include "catalogue/ui/DamageLine.h"
+#include "catalogue/ui/DlgDamagedFiles.h"
 #include "catalogue/ui/DlgLoading.h"
 #include "catalogue/ui/ListEvent.h"
 #include "platform/TraceLog.h"
@@ -130,8 +132,6 @@ ILoadingView& CWndSearch::LoadingView() {
 }
 
 void CWndSearch::CreateLists() {
-    const QRect area(kListSideMargin, kListTop, width() - 2 * kListSideMargin,
-                     height() - kListTop - kListBottomMargin);
     const std::array<int, 4> ids = {kEventList, kNormalList, kMemoList, kLogList};
     const std::array<int, 4> kinds = {kListKindEvent, kListKindNormal, kListKindMemo, kListKindLog};
     for (const SearchList list : kAllLists) {
@@ -139,7 +139,6 @@ void CWndSearch::CreateLists() {
         control->setObjectName(QStringLiteral("List%1").arg(ids[At(list)]));
         control->SetListKind(kinds[At(list)]);
         control->SetColumns(ColumnsOf(list));
-        control->setGeometry(area);
         control->hide();
         connect(control, &CListEvent::rowClicked, this,
                 [this, list](int row, int column) { OnRowClicked(list, row, column); });
@@ -148,7 +147,6 @@ void CWndSearch::CreateLists() {
     const auto makeBox = [&](int id) {
         auto* box = new CZVListBox(this);
         box->setObjectName(QStringLiteral("List%1").arg(id));
-        box->setGeometry(area);
         box->hide();
         return box;
     };
@@ -162,6 +160,25 @@ void CWndSearch::CreateLists() {
     });
     connect(recordingEvents_, &QListWidget::currentRowChanged, this,
             &CWndSearch::OnRecordingEventPicked);
+    damageLine_ = new CDamageLine(this); // owned by the window
+    connect(damageLine_, &CDamageLine::detailsRequested, this, &CWndSearch::OnDamageDetails);
+    connect(damageLine_, &CDamageLine::checkDiskRequested, this, &CWndSearch::OnDamageCheckDisk);
+    PlaceListArea();
+}
+
+void CWndSearch::PlaceListArea() {
+    QRect area(kListSideMargin, kListTop, width() - 2 * kListSideMargin,
+               height() - kListTop - kListBottomMargin);
+    if (!damageLine_->isHidden()) {
+        area.setBottom(area.bottom() - CDamageLine::kHeight);
+        damageLine_->setGeometry(area.left(), area.bottom() + 1, area.width(),
+                                 CDamageLine::kHeight);
+    }
+    for (QWidget* list : lists_)
+        list->setGeometry(area);
+    for (QWidget* box : {static_cast<QWidget*>(loadedList_), static_cast<QWidget*>(loadedLogList_),
+                         static_cast<QWidget*>(recordingEvents_)})
+        box->setGeometry(area);
 }
 
 CZVButton* CWndSearch::MakeButton(int item, int controlId, const char* tipKey,
@@ -284,6 +301,54 @@ void CWndSearch::ClearLists() {
     SetTabsVisible(true);
     SetShown(kLoad, true);
     SetShown(kCheckAll, true);
+    // What was said of the files listed before does not hold for the next folder.
+    damage_ = {};
+    ShowDamage();
+}
+
+void CWndSearch::ShowScanDamage(const DamageReport& report) {
+    damage_ = report;
+    ShowDamage();
+}
+
+void CWndSearch::ShowLoadDamage(std::span<const DamagedFile> files) {
+    for (const DamagedFile& file : files)
+        damage_.Add(file.path, file.damage);
+    ShowDamage();
+}
+
+void CWndSearch::ShowDamage() {
+    ICardDiskCheck* diskCheck = host_.DiskCheck();
+    const bool canCheckDisk = !damage_.Empty() && !damage_.root.empty() && diskCheck != nullptr &&
+                              diskCheck->CanCheckDisk(damage_.root);
+    damageLine_->ShowSummary(DamageSummaryText(damage_), canCheckDisk);
+    PlaceListArea();
+    if (damageDetails_ == nullptr)
+        return;
+    damageDetails_->SetLines(DamageDetailLines(damage_));
+    if (damage_.Empty())
+        damageDetails_->hide();
+}
+
+void CWndSearch::OnDamageDetails() {
+    if (damageDetails_ == nullptr)
+        damageDetails_ = std::make_unique<CDlgDamagedFiles>(this);
+    damageDetails_->SetLines(DamageDetailLines(damage_));
+    damageDetails_->show();
+    damageDetails_->raise();
+}
+
+void CWndSearch::OnDamageCheckDisk() {
+    ICardDiskCheck* diskCheck = host_.DiskCheck();
+    if (diskCheck == nullptr || damage_.root.empty())
+        return;
+    // Copied: the scan after the check replaces the report.
+    const std::string root = damage_.root;
+    // Loaded recordings keep card files open, which would stop the card from being repaired.
+    if (host_.LoadedKind() != kLoadedNone)
+        OnClose();
+    diskCheck->RunCheckDisk(root);
+    host_.Rescan();
 }
 
 void CWndSearch::FillList(SearchList list, std::span<const std::string> paths) {

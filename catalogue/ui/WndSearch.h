@@ -27,6 +27,8 @@
 
 namespace trevix {
 
+class CDamageLine;
+class CDlgDamagedFiles;
 class CDlgLoading;
 class CListEvent;
 class CZVButton;
@@ -120,6 +122,11 @@ public:
     virtual void PrepareLogViews() = 0;
     virtual void InitLogViews() = 0;
     virtual void FinishLogLoad() = 0;
+
+    // The card tools' disk check, offered by the line about damaged files; null without it.
+    virtual ICardDiskCheck* DiskCheck() { return nullptr; }
+    // Scans the current root again (after the disk check repaired the card).
+    virtual void Rescan() {}
 };
 
 class CWndSearch : public QWidget,
@@ -143,6 +150,7 @@ public:
     void FillScannedList(SearchList list, const ScanLists& scan) override;
     void ShowList(SearchList list) override;
     void PostScanFinished() override;
+    void ShowScanDamage(const DamageReport& report) override;
 
     // IFileListCommands (the panel's commands); ShowList above runs a tab as its button does.
     void CheckAll() override;
@@ -185,6 +193,13 @@ public:
     void SelectLoadedLogLine(int line);
     CZVListBox& RecordingEventList() const { return *recordingEvents_; }
     CZVButton* Button(int controlId) const;
+    // The line about damaged files, what it tells, and its details window (null until opened).
+    CDamageLine& DamageLine() const { return *damageLine_; }
+    const DamageReport& Damage() const { return damage_; }
+    CDlgDamagedFiles* DamageDetails() const { return damageDetails_.get(); }
+    // The line's buttons.
+    void OnDamageDetails();
+    void OnDamageCheckDisk();
     bool EventListShown() const { return eventListFlag_; }
     int LastLoadedSelection() const { return lastLoadedSelection_; }
 
@@ -204,8 +219,14 @@ private:
     void ShowMapForLoad(int loadedKind) override;
     void ShowLoadedLogs() override;
     void ShowLoadedMemos(std::span<const std::string> memoPaths) override;
+    void ShowLoadDamage(std::span<const DamagedFile> files) override;
 
     void CreateLists();
+    // The lists fill the area between the tab row and the button row, less the damage line's
+    // height while it shows.
+    void PlaceListArea();
+    // The damage line (and an open details window) tells damage_ now.
+    void ShowDamage();
     void CreateButtons();
     CZVButton* MakeButton(int item, int controlId, const char* tipKey, const char* tipDefault);
     void ShowOnlyList(std::optional<SearchList> list);
@@ -224,6 +245,7 @@ private:
     CSkin skin_;
     std::unique_ptr<CLoadSequence> sequence_;
     std::unique_ptr<CDlgLoading> loading_;
+    std::unique_ptr<CDlgDamagedFiles> damageDetails_;
 
     std::array<CListEvent*, 4> lists_{};
     std::array<std::vector<std::string>, 4> paths_;
@@ -231,6 +253,8 @@ private:
     CZVListBox* loadedList_ = nullptr;
     CZVListBox* loadedLogList_ = nullptr;
     CZVListBox* recordingEvents_ = nullptr;
+    CDamageLine* damageLine_ = nullptr;
+    DamageReport damage_;
     std::vector<CZVButton*> buttons_;
     std::vector<std::string> loadedMemoPaths_;
     SearchList pressedTab_ = SearchList::Event;

@@ -41,6 +41,11 @@ public:
         if (CMgrDBSearch* search = host_.Search())
             search->ForgetVanishedFiles();
     }
+    ICardDiskCheck* DiskCheck() override { return host_.CardChecks(); }
+    void Rescan() override {
+        if (CMgrDBSearch* search = host_.Search())
+            search->OnRescan();
+    }
     void StopLogPlay() override {
         if (CMgrPlayControl* play = host_.PlayControl())
             play->StopLogPlay();

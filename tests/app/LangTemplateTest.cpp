@@ -34,11 +34,13 @@ TEST(LanguageTemplate, HoldsEveryKeyOfTheFourSections) {
     // GUI 18 (CarPulse, CarSignal, Converting, DelFiles, FileFormat, LogFileLoadCaption,
     // LogInfoSpeedGps, MapNoPosition, MapUnavailable, NormalFileLoad, SavePdf and Title of the
     // print preview, AllCameras, AllCamerasInOne and CodecMp4 of the AVI dialog, BackupCopied,
-    // BackupCopying and BackupVerifying of the backup), Message 16 (with CheckFile of the skin's
-    // missing-item message, NotAvailableYet of the commands not built yet, SavePdfOK and
+    // BackupCopying and BackupVerifying of the backup; 16 more for the file list's line about
+    // damaged files: DamagedFile(s), the singular and plural of its four kinds, what was done
+    // to a file of each kind, DamageDetails and DamageListTitle), Message 16 (with CheckFile of the
+    // skin's missing-item message, NotAvailableYet of the commands not built yet, SavePdfOK and
     // SavePdfError, BackupFail, BackupOnCard, BackupReplaceNewer and CheckDiskNotCard),
     // PullDownMenu 5.
-    EXPECT_EQ(document.Keys("GUI").size(), 237u + 18u);
+    EXPECT_EQ(document.Keys("GUI").size(), 237u + 18u + 16u);
     EXPECT_EQ(document.Keys("Message").size(), 54u + 16u);
     EXPECT_EQ(document.Keys("PullDownMenu").size(), 49u + 5u);
     EXPECT_EQ(document.Keys("ToolTip").size(), 36u);

@@ -399,6 +399,7 @@ public:
         asked.push_back(text);
         return answer;
     }
+    bool CanCheckDisk(const std::string&) override { return removable; }
     void RunCheckDisk(const std::string& root) override { checkDisk.push_back(root); }
 
     bool removable = true, damaged = false, answer = true;

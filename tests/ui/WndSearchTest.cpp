@@ -1,14 +1,19 @@
 // The file-list window driven as a user would: a generated card scanned into its lists, header
 // clicks, row clicks, Check All / UnCheck All, tabs, loads through the loading window with
-// progress and cancel, Close, the recording event list, and a screenshot.
+// progress and cancel, Close, the recording event list, a screenshot, and the line about damaged
+// files.
 #include "tests/ui/WndSearchTestSupport.h"
 
 #include "app/ui/ZVButton.h"
 #include "app/ui/ZVListBox.h"
+#include "catalogue/ui/DamageLine.h"
+#include "catalogue/ui/DlgDamagedFiles.h"
 #include "recorder/RecorderTime.h"
 
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 
 #include <algorithm>
@@ -596,6 +601,63 @@ TEST(WndSearchCommands, PanelCommandsReachTheListsAndTheLoadedState) {
     EXPECT_FALSE(window.Button(kUncheckAll)->isHidden()); // every memo row is ticked
     commands.Close();
     EXPECT_EQ(card.f.host.loadedKind, kLoadedNone);
+}
+
+} // namespace trevix::test
+
+namespace trevix::test {
+namespace {
+
+class FakeDiskCheck final : public ICardDiskCheck {
+public:
+    bool CanCheckDisk(const std::string&) override { return removable; }
+    void RunCheckDisk(const std::string& root) override { ran.push_back(root); }
+
+    bool removable = false;
+    std::vector<std::string> ran;
+};
+
+} // namespace
+
+// After a scan the window says what was damaged, offers the disk check only for a card it can
+// repair, lists the files on request, and says nothing once a whole card is scanned.
+TEST(WndSearchDamage, ScanOfADamagedCardShowsTheLineUntilAWholeCardIsScanned) {
+    TempDir dir;
+    WriteTestCard(dir, Line("event") + Line("event") + Line("event") + Line("event") +
+                           "damage trailer-damaged video=0:1\n"
+                           "damage index-missing video=1:1\n"
+                           "damage data-cut video=2:1\n");
+    SearchWindowFixture f;
+    FakeDiskCheck disk;
+    f.host.diskCheck = &disk;
+    f.window.show();
+    const CDamageLine& line = f.window.DamageLine();
+    for (const bool removable : {false, true}) {
+        disk.removable = removable;
+        ASSERT_TRUE(f.Scan(dir));
+        ASSERT_TRUE(line.isVisible());
+        EXPECT_EQ(line.Text()->text().toStdString(),
+                  "3 damaged files: 2 indexes rebuilt, 1 cut recording");
+        EXPECT_EQ(line.CheckDiskButton()->isVisible(), removable);
+        // The list ends above the line.
+        EXPECT_LE(f.window.List(SearchList::Event).geometry().bottom(), line.geometry().top());
+    }
+
+    Click(*line.DetailsButton());
+    const CDlgDamagedFiles* details = f.window.DamageDetails();
+    ASSERT_NE(details, nullptr);
+    EXPECT_TRUE(details->isVisible());
+    EXPECT_FALSE(details->isModal());
+    EXPECT_EQ(details->List()->count(), 3);
+
+    Click(*line.CheckDiskButton());
+    EXPECT_EQ(disk.ran, std::vector<std::string>{dir.Str()});
+    EXPECT_EQ(f.host.Count("rescan"), 1);
+
+    ASSERT_TRUE(f.Scan(CardFolder()));
+    EXPECT_FALSE(line.isVisible());
+    EXPECT_FALSE(details->isVisible());
+    f.window.LoadingWindow().StopHideTimer();
 }
 
 } // namespace trevix::test

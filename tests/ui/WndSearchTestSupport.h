@@ -108,6 +108,8 @@ public:
     void PrepareLogViews() override { calls.push_back("prepare log views"); }
     void InitLogViews() override { calls.push_back("init log views"); }
     void FinishLogLoad() override { calls.push_back("finish log load"); }
+    ICardDiskCheck* DiskCheck() override { return diskCheck; }
+    void Rescan() override { calls.push_back("rescan"); }
 
     int Count(const std::string& call) const {
         return static_cast<int>(std::count(calls.begin(), calls.end(), call));
@@ -120,6 +122,7 @@ public:
     std::vector<CInfoVdxFile> keyFiles;
     std::vector<std::int64_t> shownAt;
     std::function<void()> closeOnUnload;
+    ICardDiskCheck* diskCheck = nullptr;
 };
 
 // A loaded set whose loads are real worker threads that finish after workMs.
