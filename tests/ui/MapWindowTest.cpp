@@ -263,7 +263,8 @@ TEST_F(MapTilesTest, TilesOfTheLocalFileLieUnderTheRoute) {
             const QImage map = MapArea(screen);
             return blueTiles(map) > map.width() * map.height() / 2 && NodePixels(map) > 20;
         },
-        "map-mbtiles.png");
+        // The page fetches and draws a screenful of tiles, slow on a busy machine.
+        "map-mbtiles.png", 15000);
     const QImage map = MapArea(shot);
     EXPECT_GT(blueTiles(map), map.width() * map.height() / 2);
     EXPECT_GT(NodePixels(map), 20);

@@ -47,9 +47,9 @@ inline QImage WithoutWidget(QImage image, const QWidget& window, const QWidget* 
 
 // The window's area of the screen once shows() accepts it, saved as name in the screenshot
 // folder. The X server shows a repaint a little later, and window tests of other processes may
-// share the display, so the window is raised above them while it waits.
+// share the display, so the window is raised above them while it waits (waitMs at most).
 inline QImage ShotWhenShown(QWidget& window, const std::function<bool(const QImage&)>& shows,
-                            const std::string& name) {
+                            const std::string& name, int waitMs = 5000) {
     QImage shot;
     const bool matched = QTest::qWaitFor(
         [&] {
@@ -57,7 +57,7 @@ inline QImage ShotWhenShown(QWidget& window, const std::function<bool(const QIma
             shot = ScreenArea(window, window.geometry());
             return shows(shot);
         },
-        5000);
+        waitMs);
     EXPECT_TRUE(matched) << name << ": the screen never showed what the window paints";
     EXPECT_TRUE(shot.save(QString::fromStdString((ScreenshotFolder() / name).string())));
     return shot;
