@@ -2,6 +2,7 @@
 // clicks, row clicks, Check All / UnCheck All, tabs, loads through the loading window with
 // progress and cancel, Close, the recording event list, a screenshot, and the line about damaged
 // files.
+#include "tests/ui/ScreenGrab.h"
 #include "tests/ui/WndSearchTestSupport.h"
 
 #include "app/ui/ZVButton.h"
@@ -642,6 +643,7 @@ TEST(WndSearchDamage, ScanOfADamagedCardShowsTheLineUntilAWholeCardIsScanned) {
         // The list ends above the line.
         EXPECT_LE(f.window.List(SearchList::Event).geometry().bottom(), line.geometry().top());
     }
+    ShotAsPainted(f.window, "wndsearch-damage.png");
 
     Click(*line.DetailsButton());
     const CDlgDamagedFiles* details = f.window.DamageDetails();
