@@ -59,24 +59,51 @@ void BlendRows(const std::uint8_t* above, const std::uint8_t* row, const std::ui
         out[i] = static_cast<std::uint8_t>(above[i] / 4 + row[i] / 2 + below[i] / 4);
 }
 
-void FieldDrop(std::size_t stride, int height, const std::uint8_t* src, std::uint8_t* dst) {
+// The rows of a picture in display order: those of a woven picture, or those of a tall picture
+// whose two fields lie one above the other (row 2i is field row i, row 2i + 1 is row h/2 + i, and
+// the last row of an odd height is itself). Reading a tall picture through it saves weaving it
+// into a buffer of its own first.
+class PictureRows {
+public:
+    PictureRows(const std::uint8_t* base, std::size_t stride, int height, bool fieldsApart)
+        : base_(base), stride_(stride), height_(height), fieldsApart_(fieldsApart) {}
+
+    const std::uint8_t* operator()(int y) const {
+        int from = y;
+        if (fieldsApart_ && !(height_ % 2 != 0 && y == height_ - 1))
+            from = y % 2 == 0 ? y / 2 : height_ / 2 + y / 2;
+        return base_ + static_cast<std::size_t>(from) * stride_;
+    }
+
+private:
+    const std::uint8_t* base_;
+    std::size_t stride_;
+    int height_;
+    bool fieldsApart_;
+};
+
+void CopyRows(const PictureRows& row, std::size_t stride, int height, std::uint8_t* dst) {
+    for (int y = 0; y < height; ++y)
+        std::memcpy(dst + static_cast<std::size_t>(y) * stride, row(y), stride);
+}
+
+void FieldDrop(const PictureRows& row, std::size_t stride, int height, std::uint8_t* dst) {
     for (int y = 0; y < height; ++y) {
-        const std::size_t at = static_cast<std::size_t>(y) * stride;
+        std::uint8_t* out = dst + static_cast<std::size_t>(y) * stride;
         if (y % 2 == 0)
-            std::memcpy(dst + at, src + at, stride);
+            std::memcpy(out, row(y), stride);
         else if (y + 1 < height)
-            AverageRows(src + at - stride, src + at + stride, dst + at, stride);
+            AverageRows(row(y - 1), row(y + 1), out, stride);
         else
-            std::memcpy(dst + at, src + at - stride, stride);
+            std::memcpy(out, row(y - 1), stride);
     }
 }
 
-void ImageBlend(std::size_t stride, int height, const std::uint8_t* src, std::uint8_t* dst) {
+void ImageBlend(const PictureRows& row, std::size_t stride, int height, std::uint8_t* dst) {
     if (height == 1) {
-        std::memcpy(dst, src, stride);
+        std::memcpy(dst, row(0), stride);
         return;
     }
-    const auto row = [&](int y) { return src + static_cast<std::size_t>(y) * stride; };
     HalfSumRows(row(0), row(1), dst, stride);
     for (int y = 1; y + 1 < height; ++y)
         BlendRows(row(y - 1), row(y), row(y + 1), dst + static_cast<std::size_t>(y) * stride,
@@ -135,9 +162,9 @@ TREVIX_WIDE_LOOP void InterpolateCombed(const std::int32_t* previous, const std:
 // Area based interpolation: comb values per pixel of three rows at a time.
 class AreaInterpolation {
 public:
-    AreaInterpolation(int width, int height, const std::uint8_t* src)
-        : width_(static_cast<std::size_t>(width)), height_(height), stride_(width_ * 3), src_(src),
-          zeroRow_(stride_, 0), terms_(stride_), mask_(stride_) {}
+    AreaInterpolation(int width, int height, const PictureRows& rows)
+        : width_(static_cast<std::size_t>(width)), height_(height), stride_(width_ * 3),
+          rows_(rows), zeroRow_(stride_, 0), terms_(stride_), mask_(stride_) {}
 
     void Run(std::uint8_t* dst) {
         std::vector<std::int32_t> previous(width_), current(width_), next(width_);
@@ -159,7 +186,7 @@ public:
     }
 
 private:
-    const std::uint8_t* Row(int y) const { return src_ + static_cast<std::size_t>(y) * stride_; }
+    const std::uint8_t* Row(int y) const { return rows_(y); }
     const std::uint8_t* Above(int y) const { return y > 0 ? Row(y - 1) : zeroRow_.data(); }
     const std::uint8_t* Below(int y) const { return y + 1 < height_ ? Row(y + 1) : Row(y); }
 
@@ -175,7 +202,7 @@ private:
     std::size_t width_;
     int height_;
     std::size_t stride_;
-    const std::uint8_t* src_;
+    const PictureRows& rows_;
     std::vector<std::uint8_t> zeroRow_;
     std::vector<std::int32_t> terms_;
     std::vector<std::uint8_t> mask_;
@@ -183,45 +210,46 @@ private:
 
 } // namespace
 
-bool WeaveFields(int width, int height, std::span<const std::uint8_t> source,
-                 std::span<std::uint8_t> destination) {
+namespace {
+
+bool DeinterlaceRows(int mode, int width, std::span<const std::uint8_t> source,
+                     std::span<std::uint8_t> destination, int height, bool fieldsApart) {
     if (!Fits(width, height, 1, source.size()) || !Fits(width, height, 1, destination.size()))
         return false;
     const std::size_t stride = static_cast<std::size_t>(width) * 3;
-    const int half = height / 2;
-    for (int i = 0; i < half; ++i) {
-        std::memcpy(destination.data() + 2 * static_cast<std::size_t>(i) * stride,
-                    source.data() + static_cast<std::size_t>(i) * stride, stride);
-        std::memcpy(destination.data() + (2 * static_cast<std::size_t>(i) + 1) * stride,
-                    source.data() + static_cast<std::size_t>(half + i) * stride, stride);
-    }
-    if (height % 2 != 0) {
-        const std::size_t last = static_cast<std::size_t>(height - 1) * stride;
-        std::memcpy(destination.data() + last, source.data() + last, stride);
+    const PictureRows rows(source.data(), stride, height, fieldsApart);
+    switch (mode) {
+    case kDeinterlaceFieldDrop:
+        FieldDrop(rows, stride, height, destination.data());
+        break;
+    case kDeinterlaceBlend:
+        ImageBlend(rows, stride, height, destination.data());
+        break;
+    case kDeinterlaceAreaBased:
+        AreaInterpolation(width, height, rows).Run(destination.data());
+        break;
+    default:
+        CopyRows(rows, stride, height, destination.data());
+        break;
     }
     return true;
 }
 
+} // namespace
+
+bool WeaveFields(int width, int height, std::span<const std::uint8_t> source,
+                 std::span<std::uint8_t> destination) {
+    return DeinterlaceRows(kDeinterlaceOff, width, source, destination, height, true);
+}
+
 bool Deinterlace(int mode, int width, std::span<const std::uint8_t> source,
                  std::span<std::uint8_t> destination, int height) {
-    if (!Fits(width, height, 1, source.size()) || !Fits(width, height, 1, destination.size()))
-        return false;
-    const std::size_t stride = static_cast<std::size_t>(width) * 3;
-    switch (mode) {
-    case kDeinterlaceFieldDrop:
-        FieldDrop(stride, height, source.data(), destination.data());
-        break;
-    case kDeinterlaceBlend:
-        ImageBlend(stride, height, source.data(), destination.data());
-        break;
-    case kDeinterlaceAreaBased:
-        AreaInterpolation(width, height, source.data()).Run(destination.data());
-        break;
-    default:
-        std::memcpy(destination.data(), source.data(), stride * static_cast<std::size_t>(height));
-        break;
-    }
-    return true;
+    return DeinterlaceRows(mode, width, source, destination, height, false);
+}
+
+bool DeinterlaceFields(int mode, int width, std::span<const std::uint8_t> source,
+                       std::span<std::uint8_t> destination, int height) {
+    return DeinterlaceRows(mode, width, source, destination, height, true);
 }
 
 bool DoubleLines(int width, int height, std::span<const std::uint8_t> source,
@@ -274,11 +302,7 @@ void FilteredPicture::Finish(int deinterlaceMode) {
     valid_ = true;
     if (height_ < kInterlacedMinHeight)
         return;
-    WeaveFields(width_, height_, picture_, filter_);
-    if (deinterlaceMode == kDeinterlaceOff)
-        shownFromFilter_ = true;
-    else
-        Deinterlace(deinterlaceMode, width_, filter_, picture_, height_);
+    shownFromFilter_ = DeinterlaceFields(deinterlaceMode, width_, picture_, filter_, height_);
 }
 
 DecodedFrame FilteredPicture::Picture() const {

@@ -35,6 +35,11 @@ bool WeaveFields(int width, int height, std::span<const std::uint8_t> source,
 bool Deinterlace(int mode, int width, std::span<const std::uint8_t> source,
                  std::span<std::uint8_t> destination, int height);
 
+// As WeaveFields followed by Deinterlace, in one pass: source holds the two fields one above
+// the other, destination gets the woven picture deinterlaced by the mode.
+bool DeinterlaceFields(int mode, int width, std::span<const std::uint8_t> source,
+                       std::span<std::uint8_t> destination, int height);
+
 // A single-field picture of height rows to 2 * height rows: row 2i = source row i, row 2i + 1 =
 // average of source rows i and i + 1, the last row a copy of the last source row.
 bool DoubleLines(int width, int height, std::span<const std::uint8_t> source,
@@ -76,7 +81,7 @@ private:
     std::vector<std::uint8_t> picture_;
     std::vector<std::uint8_t> filter_;
     bool valid_ = false;
-    bool shownFromFilter_ = false; // woven picture without deinterlacing lies in filter_
+    bool shownFromFilter_ = false; // a tall picture, woven and deinterlaced, lies in filter_
     bool doubled_ = false;         // filter_ holds the doubled single field
 };
 
