@@ -251,8 +251,19 @@ protected:
 
 TEST_F(MapTilesTest, TilesOfTheLocalFileLieUnderTheRoute) {
     LoadEventAndWaitForRoute();
+    // The page may still move or zoom the view to the route after it has drawn it, so tiles are
+    // written at every zoom around both ends of the route and the view's centre.
     const MapPoint first = Manager().Route().front();
-    WriteTilesAround(first.latitude, first.longitude, Script("map.getZoom()").toInt());
+    const MapPoint last = Manager().Route().back();
+    const QVariantList centre = Script("[map.getCenter().lat, map.getCenter().lng]").toList();
+    ASSERT_EQ(centre.size(), 2);
+    QSqlDatabase::database("maptiles-writer").transaction();
+    for (int zoom = 0; zoom <= 20; ++zoom) {
+        WriteTilesAround(first.latitude, first.longitude, zoom);
+        WriteTilesAround(last.latitude, last.longitude, zoom);
+        WriteTilesAround(centre[0].toDouble(), centre[1].toDouble(), zoom);
+    }
+    ASSERT_TRUE(QSqlDatabase::database("maptiles-writer").commit());
     Script("tileLayer.redraw()");
     const auto blueTiles = [](const QImage& shot) {
         return Pixels(shot, [](const QColor& c) { return c == QColor(0x20, 0x60, 0xd0); });
