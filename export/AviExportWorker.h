@@ -4,31 +4,19 @@
 #pragma once
 
 #include "export/AviExport.h"
+#include "platform/CancellableThread.h"
 
-#include <atomic>
 #include <functional>
-#include <thread>
 
 namespace trevix {
 
-class CAviExportWorker {
+class CAviExportWorker : public CCancellableThread {
 public:
     using Job = std::function<AviExportOutcome(const std::atomic<bool>& cancel)>;
     using Done = std::function<void(AviExportOutcome)>;
 
+    // The job stops before its next picture once cancelled.
     CAviExportWorker(Job job, Done done);
-    ~CAviExportWorker();
-    CAviExportWorker(const CAviExportWorker&) = delete;
-    CAviExportWorker& operator=(const CAviExportWorker&) = delete;
-
-    // The job stops before its next picture.
-    void Cancel() { cancel_.store(true); }
-    // Waits for the thread (not from the done callback).
-    void Wait();
-
-private:
-    std::atomic<bool> cancel_{false};
-    std::thread thread_;
 };
 
 } // namespace trevix

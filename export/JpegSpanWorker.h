@@ -4,10 +4,9 @@
 #pragma once
 
 #include "export/JpegSnapshots.h"
+#include "platform/CancellableThread.h"
 
-#include <atomic>
 #include <filesystem>
-#include <thread>
 
 namespace trevix {
 
@@ -17,25 +16,13 @@ public:
     virtual void OnDone(const JpegSaveOutcome& outcome) = 0;
 };
 
-class CJpegSpanWorker {
+// Cancel stops before the next picture; the picture being written is finished or removed.
+class CJpegSpanWorker : public CCancellableThread {
 public:
     // Starts the conversion of channel's span into folder. channel and report must stay alive
-    // until the worker has ended (the destructor waits for it).
+    // until the worker has ended (the destructor cancels and waits for it).
     CJpegSpanWorker(const CDriveRecChannel& channel, JpegSpan span, std::filesystem::path folder,
                     JpegSaveSettings settings, IJpegSpanReport& report);
-    // Cancels and waits for the thread.
-    ~CJpegSpanWorker();
-    CJpegSpanWorker(const CJpegSpanWorker&) = delete;
-    CJpegSpanWorker& operator=(const CJpegSpanWorker&) = delete;
-
-    // Stops before the next picture; the picture being written is finished or removed.
-    void Cancel() { cancel_.store(true); }
-    // Waits for the thread (not from the worker's own report).
-    void Wait();
-
-private:
-    std::atomic<bool> cancel_{false};
-    std::thread thread_;
 };
 
 } // namespace trevix
