@@ -2,6 +2,7 @@
 
 #include "app/ui/CommandHandler.h"
 #include "app/ui/DialogChild.h"
+#include "app/ui/FolderChoice.h"
 #include "app/ui/UserMessages.h"
 #include "platform/FolderChecks.h"
 #include "platform/MountTable.h"
@@ -22,10 +23,6 @@ namespace {
 
 QString Caption() {
     return LangText("GUI", "Backup", "Backup");
-}
-
-std::filesystem::path FolderPath(const QString& text) {
-    return std::filesystem::path(text.trimmed().toStdString());
 }
 
 } // namespace
@@ -149,15 +146,8 @@ void CDlgBackup::OnSelectAll(bool ticked) {
 }
 
 void CDlgBackup::OnBrowse() {
-    if (!setup_.chooseFolder)
-        return;
-    const std::optional<QString> chosen =
-        setup_.chooseFolder(LangText("GUI", "SelectFolder", "Select Folder"), folder_->text());
-    if (!chosen)
-        return;
-    if (setup_.mounts != nullptr && IsUnusableDrive(*setup_.mounts, FolderPath(*chosen)))
-        return;
-    folder_->setText(*chosen);
+    if (const auto chosen = ChooseUsableFolder(setup_.chooseFolder, setup_.mounts, folder_->text()))
+        folder_->setText(*chosen);
 }
 
 void CDlgBackup::ShowMessage(const QString& text) {

@@ -4,6 +4,7 @@
 // its verification; the end is told by one message, which names the files that were not copied.
 #pragma once
 
+#include "app/ui/FolderChoice.h"
 #include "card/BackupPlan.h"
 #include "card/BackupWorker.h"
 
@@ -38,7 +39,7 @@ struct BackupSetup {
     std::string folder;     // the BackupFolder setting
     IUserMessages* messages = nullptr;
     const IMountTable* mounts = nullptr;
-    std::function<std::optional<QString>(const QString& title, const QString& start)> chooseFolder;
+    FolderChooser chooseFolder;
     // Asks whether files of the backup folder newer or larger than the card's may be replaced.
     std::function<bool(const QString& text)> askReplace;
     // Keeps the folder as the BackupFolder setting when the dialog closes.

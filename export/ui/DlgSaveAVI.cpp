@@ -2,6 +2,7 @@
 
 #include "app/ui/CommandHandler.h"
 #include "app/ui/DialogChild.h"
+#include "app/ui/FolderChoice.h"
 #include "app/ui/UserMessages.h"
 #include "export/ui/DlgSaveJpeg.h"
 #include "platform/FolderChecks.h"
@@ -198,16 +199,8 @@ void CDlgSaveAVI::OnPickerChanged(bool fromPicker) {
 }
 
 void CDlgSaveAVI::OnBrowse() {
-    if (!setup_.chooseFolder)
-        return;
-    const std::optional<QString> chosen =
-        setup_.chooseFolder(LangText("GUI", "SelectFolder", "Select Folder"), folder_->text());
-    if (!chosen)
-        return;
-    if (setup_.mounts != nullptr &&
-        IsUnusableDrive(*setup_.mounts, std::filesystem::path(chosen->toStdString())))
-        return;
-    folder_->setText(*chosen);
+    if (const auto chosen = ChooseUsableFolder(setup_.chooseFolder, setup_.mounts, folder_->text()))
+        folder_->setText(*chosen);
 }
 
 AviExportChoice CDlgSaveAVI::Choice() const {

@@ -4,6 +4,7 @@
 // its progress; only Cancel stays enabled meanwhile. The end is told by the result message.
 #pragma once
 
+#include "app/ui/FolderChoice.h"
 #include "export/AviExport.h"
 #include "export/AviExportWorker.h"
 
@@ -42,7 +43,7 @@ struct SaveAviSetup {
     bool trueColour = true;                              // the screen shows 24 bits or more a pixel
     IUserMessages* messages = nullptr;
     const IMountTable* mounts = nullptr;
-    std::function<std::optional<QString>(const QString& title, const QString& start)> chooseFolder;
+    FolderChooser chooseFolder;
     // Keeps the folder as the SaveAviFolder setting when an export starts.
     std::function<void(const std::string& folder)> keepFolder;
     // The export itself, run on the worker's thread.

@@ -2,6 +2,7 @@
 
 #include "app/ui/CommandHandler.h"
 #include "app/ui/DialogChild.h"
+#include "app/ui/FolderChoice.h"
 #include "app/ui/UserMessages.h"
 #include "platform/FolderChecks.h"
 #include "recorder/RecorderTime.h"
@@ -24,10 +25,6 @@ namespace trevix {
 namespace {
 
 constexpr const char* kPickerFormat = "yyyy-MM-dd HH:mm:ss";
-
-std::filesystem::path FolderPath(const QString& text) {
-    return std::filesystem::path(text.trimmed().toStdString());
-}
 
 } // namespace
 
@@ -151,15 +148,8 @@ void CDlgSaveJpeg::OnPickerChanged(QDateTimeEdit* picker) {
 }
 
 void CDlgSaveJpeg::OnBrowse() {
-    if (!setup_.chooseFolder)
-        return;
-    const std::optional<QString> chosen =
-        setup_.chooseFolder(LangText("GUI", "SelectFolder", "Select Folder"), folder_->text());
-    if (!chosen)
-        return;
-    if (setup_.mounts != nullptr && IsUnusableDrive(*setup_.mounts, FolderPath(*chosen)))
-        return; // a drive that cannot take the files is not accepted
-    folder_->setText(*chosen);
+    if (const auto chosen = ChooseUsableFolder(setup_.chooseFolder, setup_.mounts, folder_->text()))
+        folder_->setText(*chosen);
 }
 
 SaveJpegChoice CDlgSaveJpeg::Choice() const {

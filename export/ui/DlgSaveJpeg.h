@@ -4,6 +4,7 @@
 // memo (the memo folder dialog asks for the folder afterwards).
 #pragma once
 
+#include "app/ui/FolderChoice.h"
 #include "export/JpegSnapshots.h"
 
 #include <QDateTime>
@@ -41,7 +42,7 @@ struct SaveJpegSetup {
     IUserMessages* messages = nullptr;
     const IMountTable* mounts = nullptr; // for the folder browser's unusable drives
     // The folder browser: the chosen folder, nothing when cancelled.
-    std::function<std::optional<QString>(const QString& title, const QString& start)> chooseFolder;
+    FolderChooser chooseFolder;
     // Save mode: saves the choice (with the wait cursor shown).
     std::function<JpegSaveOutcome(const SaveJpegChoice&)> save;
 };

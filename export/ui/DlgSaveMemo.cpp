@@ -1,6 +1,7 @@
 #include "export/ui/DlgSaveMemo.h"
 
 #include "app/ui/CommandHandler.h"
+#include "app/ui/FolderChoice.h"
 #include "app/ui/UserMessages.h"
 #include "platform/FolderChecks.h"
 
@@ -12,14 +13,6 @@
 #include <memory>
 
 namespace trevix {
-
-namespace {
-
-std::filesystem::path FolderPath(const QString& text) {
-    return std::filesystem::path(text.trimmed().toStdString());
-}
-
-} // namespace
 
 CDlgSaveMemo::CDlgSaveMemo(bool jpeg, const std::string& folder, IUserMessages* messages,
                            ChooseFolder chooseFolder, const IMountTable* mounts, QWidget* parent)
@@ -63,13 +56,8 @@ std::string CDlgSaveMemo::Folder() const {
 }
 
 void CDlgSaveMemo::OnBrowse() {
-    if (!chooseFolder_)
-        return;
-    const std::optional<QString> chosen =
-        chooseFolder_(LangText("GUI", "SelectFolder", "Select Folder"), folder_->text());
-    if (!chosen || (mounts_ != nullptr && IsUnusableDrive(*mounts_, FolderPath(*chosen))))
-        return;
-    folder_->setText(*chosen);
+    if (const auto chosen = ChooseUsableFolder(chooseFolder_, mounts_, folder_->text()))
+        folder_->setText(*chosen);
 }
 
 void CDlgSaveMemo::OnOk() {

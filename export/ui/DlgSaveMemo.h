@@ -3,6 +3,8 @@
 // and takes files.
 #pragma once
 
+#include "app/ui/FolderChoice.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -23,8 +25,7 @@ class CDlgSaveMemo : public QDialog {
 public:
     static constexpr int kResourceId = 190;
 
-    using ChooseFolder =
-        std::function<std::optional<QString>(const QString& title, const QString& start)>;
+    using ChooseFolder = FolderChooser;
 
     // jpeg chooses the JPEG mode (else the AVI mode); folder is the box's first text.
     CDlgSaveMemo(bool jpeg, const std::string& folder, IUserMessages* messages,
