@@ -73,12 +73,11 @@ void RunFilters(const Bytes& decoded, Bytes& woven, Bytes& shown) {
     trevix::Deinterlace(trevix::kDeinterlaceBlend, kWidth, woven, shown, kHeight);
 }
 
-void BM_Mpeg4Wrapper(benchmark::State& state) {
+void Mpeg4Wrapper(benchmark::State& state, trevix::PlayState playState) {
     const Mpeg4Stream& stream = Stream();
     trevix::CCodecMpeg4 codec;
-    // x1 with the default settings: image blending, no deblocking.
     const trevix::PictureOptions options =
-        trevix::ChoosePictureOptions(false, trevix::kDeinterlaceAutomatic, 0, trevix::kPlayNormal);
+        trevix::ChoosePictureOptions(false, trevix::kDeinterlaceAutomatic, 0, playState);
     std::size_t i = 0;
     for (auto _ : state) {
         if (!codec.Decode(kWidth, kHeight, stream.blocks[i], options))
@@ -89,10 +88,20 @@ void BM_Mpeg4Wrapper(benchmark::State& state) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+// x1 with the default settings: image blending, no deblocking.
+void BM_Mpeg4Wrapper(benchmark::State& state) {
+    Mpeg4Wrapper(state, trevix::kPlayNormal);
+}
+// Stopped, as still pictures are decoded: deblocked as well.
+void BM_Mpeg4WrapperDeblocked(benchmark::State& state) {
+    Mpeg4Wrapper(state, trevix::kPlayStopped);
+}
 BENCHMARK(BM_Mpeg4Wrapper);
+BENCHMARK(BM_Mpeg4WrapperDeblocked);
 
-// The library called directly on the elementary stream, with or without the filters.
-void BareMpeg4(benchmark::State& state, bool withFilters) {
+// The library called directly on the elementary stream, with or without the filters, and with
+// or without its own deblocking.
+void BareMpeg4(benchmark::State& state, bool withFilters, bool libraryDeblocking = false) {
     const Mpeg4Stream& stream = Stream();
     auto library = trevix::XvidLibrary::Load(trevix::kXvidLibraryFile);
     if (!library || !library->InitGlobal()) {
@@ -120,7 +129,8 @@ void BareMpeg4(benchmark::State& state, bool withFilters) {
         do {
             xvid_dec_frame_t frame{};
             frame.version = trevix::kXvidApiVersion;
-            frame.general = XVID_LOWDELAY;
+            frame.general =
+                XVID_LOWDELAY | (libraryDeblocking ? XVID_DEBLOCKY | XVID_DEBLOCKUV : 0);
             frame.bitstream = data.data() + offset;
             frame.length = length - offset;
             frame.output.csp = XVID_CSP_BGR;
@@ -149,8 +159,12 @@ void BM_Mpeg4Bare(benchmark::State& state) {
 void BM_Mpeg4BarePlusFilters(benchmark::State& state) {
     BareMpeg4(state, true);
 }
+void BM_Mpeg4BareLibraryDeblocking(benchmark::State& state) {
+    BareMpeg4(state, false, true);
+}
 BENCHMARK(BM_Mpeg4Bare);
 BENCHMARK(BM_Mpeg4BarePlusFilters);
+BENCHMARK(BM_Mpeg4BareLibraryDeblocking);
 
 void BM_JpegWrapper(benchmark::State& state) {
     const Bytes& block = JpegBlock();

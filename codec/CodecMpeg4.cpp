@@ -43,6 +43,18 @@ void MirrorRows(const std::uint8_t* source, std::uint8_t* destination, int width
     }
 }
 
+// The library's table of the picture just decoded, one quantiser per macroblock; empty when it
+// gave none.
+QuantiserMap QuantisersOf(const xvid_dec_stats_t& stats, int width, int height) {
+    const int columns = (width + 15) / 16;
+    const int rows = (height + 15) / 16;
+    const int stride = stats.data.vop.qscale_stride;
+    if (stats.data.vop.qscale == nullptr || stride < columns)
+        return {};
+    const auto count = static_cast<std::size_t>(rows - 1) * stride + columns;
+    return {std::span<const int>(stats.data.vop.qscale, count), stride, columns, rows};
+}
+
 } // namespace
 
 CCodecMpeg4::CCodecMpeg4(std::string libraryFile) : libraryFile_(std::move(libraryFile)) {}
@@ -110,10 +122,6 @@ bool CCodecMpeg4::InitDecoder(int width, int height) {
 
 bool CCodecMpeg4::Decode(int width, int height, std::span<const std::uint8_t> block,
                          const PictureOptions& options) {
-    int general = XVID_LOWDELAY;
-    if (options.deblock)
-        general |= XVID_DEBLOCKY | XVID_DEBLOCKUV;
-
     if (decoder_ == nullptr || width != width_ || height != height_) {
         if (!InitDecoder(width, height))
             return false;
@@ -146,14 +154,33 @@ bool CCodecMpeg4::Decode(int width, int height, std::span<const std::uint8_t> bl
     const bool mirror = options.camFlip == 2 || options.camFlip == 3;
     const bool upsideDown = options.camFlip == 1 || options.camFlip == 3;
 
-    xvid_dec_frame_t frame{};
-    frame.version = kXvidApiVersion;
-    frame.general = general;
-    frame.output.csp = XVID_CSP_BGR | (upsideDown ? XVID_CSP_VFLIP : 0);
+    // A deblocked picture comes out of the library as planes and is filtered and turned into
+    // BGR here: the library's own deblocking filter, one edge at a time, cost more than the
+    // whole rest of decoding a picture.
+    const bool deblock = options.deblock;
     if (mirror)
         mirror_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-    frame.output.plane[0] = mirror ? mirror_.data() : target.data();
-    frame.output.stride[0] = RowStride(width);
+    const std::span<std::uint8_t> bgr = mirror ? std::span<std::uint8_t>(mirror_) : target;
+    xvid_dec_frame_t frame{};
+    frame.version = kXvidApiVersion;
+    frame.general = XVID_LOWDELAY;
+    if (deblock) {
+        planes_.Prepare(width, height);
+        const PlaneView luma = planes_.Luma();
+        const PlaneView blue = planes_.BlueDifference();
+        const PlaneView red = planes_.RedDifference();
+        frame.output.csp = XVID_CSP_PLANAR;
+        frame.output.plane[0] = luma.pixels;
+        frame.output.plane[1] = blue.pixels;
+        frame.output.plane[2] = red.pixels;
+        frame.output.stride[0] = luma.stride;
+        frame.output.stride[1] = blue.stride;
+        frame.output.stride[2] = red.stride;
+    } else {
+        frame.output.csp = XVID_CSP_BGR | (upsideDown ? XVID_CSP_VFLIP : 0);
+        frame.output.plane[0] = bgr.data();
+        frame.output.stride[0] = RowStride(width);
+    }
     frame.brightness = 0;
 
     // A block may carry layer headers before its picture; the decoder reports each header
@@ -161,10 +188,11 @@ bool CCodecMpeg4::Decode(int width, int height, std::span<const std::uint8_t> bl
     std::uint8_t* data = stream_.data();
     int remaining = static_cast<int>(stream.size());
     bool decoded = false;
+    xvid_dec_stats_t stats{};
     while (remaining > 0 && !decoded) {
         frame.bitstream = data;
         frame.length = remaining;
-        xvid_dec_stats_t stats{};
+        stats = {};
         stats.version = kXvidApiVersion;
         const int used = library_->Decore()(decoder_, XVID_DEC_DECODE, &frame, &stats);
         if (used < 0)
@@ -183,6 +211,10 @@ bool CCodecMpeg4::Decode(int width, int height, std::span<const std::uint8_t> bl
     }
     if (!decoded)
         return false;
+    if (deblock) {
+        deblocking_.Apply(planes_, QuantisersOf(stats, width, height));
+        planes_.ToBgr(bgr, upsideDown);
+    }
     if (mirror)
         MirrorRows(mirror_.data(), target.data(), width, height);
     picture_.Finish(options.deinterlace);

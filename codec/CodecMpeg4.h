@@ -3,6 +3,7 @@
 // encodes. Not thread-safe: each object is used by one thread at a time.
 #pragma once
 
+#include "codec/Deblocking.h"
 #include "codec/DecodedFrame.h"
 #include "codec/PictureFilters.h"
 #include "codec/XvidLibrary.h"
@@ -86,6 +87,8 @@ private:
     int height_ = 0;
     FilteredPicture picture_;
     std::vector<std::uint8_t> mirror_;
+    YuvPicture planes_; // a picture to deblock, as the library gives it
+    CDeblockingFilter deblocking_;
     std::vector<std::uint8_t> stream_; // elementary stream with zero padding after it
     std::vector<std::uint8_t> comment_;
 

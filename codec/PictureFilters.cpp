@@ -1,5 +1,7 @@
 #include "codec/PictureFilters.h"
 
+#include "codec/WideLoop.h"
+
 #include <cstring>
 
 namespace trevix {
@@ -113,12 +115,7 @@ void ImageBlend(const PictureRows& row, std::size_t stride, int height, std::uin
 }
 
 // The comb loops of the area based interpolation run on eight lanes where the processor has
-// AVX2; the version is chosen once, when the program is loaded.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TREVIX_WIDE_LOOP __attribute__((target_clones("avx2", "default")))
-#else
-#define TREVIX_WIDE_LOOP
-#endif
+// AVX2.
 
 // Per byte: (b - c)(a - c) - (a - b)^2 * 625 / 4096. The differences fit 16 bits, which lets the
 // products be formed as widening 16-bit multiplies.

@@ -121,6 +121,35 @@ TEST(Mpeg4Codec, TallPicturesAreWovenThenDeinterlacedByTheChosenMode) {
     }
 }
 
+TEST(Mpeg4Codec, DeblockedPicturesComeCloserToTheSceneKeepItsColoursAndFlip) {
+    PictureOptions deblocked = Plain();
+    deblocked.deblock = true;
+    // A scene of smooth gradients coded as coarsely as possible: the blocks' edges are all
+    // artefacts, and deblocking brings the picture closer to the scene.
+    Bytes gradients = SyntheticPicture(360, 240);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 360; ++x)
+            gradients[(static_cast<std::size_t>(y) * 360 + x) * 3 + 2] =
+                static_cast<std::uint8_t>((x + y) * 255 / 600);
+    CCodecMpeg4 encoder;
+    ASSERT_TRUE(encoder.InitEncoder(360, 240));
+    ASSERT_TRUE(encoder.Encode(gradients, 1, true));
+    const Bytes coarse =
+        MakeMpeg4Block(FrameHeader(SizeCodeFor(360, 240)), Vector(encoder.EncodedData()));
+    EXPECT_GT(Psnr(DecodeFirst(coarse, 360, 240, deblocked), gradients),
+              Psnr(DecodeFirst(coarse, 360, 240, Plain()), gradients) + 2.0);
+
+    // Finely coded, the picture hardly changes, and its colours are those the library gives.
+    const EncodedStream fine = EncodeStream(360, 240, 1);
+    const Bytes upright = DecodeFirst(fine.blocks[0], 360, 240, deblocked);
+    EXPECT_GT(Psnr(upright, DecodeFirst(fine.blocks[0], 360, 240, Plain())), 40.0);
+    const Bytes flipped = FlipVertically(upright, 360, 240);
+    deblocked.camFlip = 1;
+    EXPECT_EQ(DecodeFirst(fine.blocks[0], 360, 240, deblocked), flipped);
+    deblocked.camFlip = 3;
+    EXPECT_EQ(DecodeFirst(fine.blocks[0], 360, 240, deblocked), Mirror(flipped, 360, 240));
+}
+
 TEST(Mpeg4Codec, SingleFieldPicturesGetADoubleSizeFilterBufferAndDouble) {
     const EncodedStream stream = EncodeStream(720, 240, 1);
     CCodecMpeg4 decoder;
@@ -196,6 +225,8 @@ TEST(Mpeg4Codec, MalformedBlocksFailWithoutHarm) {
     // Every cut of the block, and random bytes behind a valid header.
     for (std::size_t length = 0; length < good.size(); length += 97)
         decoder.Decode(360, 240, std::span(good).first(length), Plain());
+    PictureOptions deblocked = Plain();
+    deblocked.deblock = true;
     std::mt19937 random(7);
     for (int i = 0; i < 20; ++i) {
         Bytes noise(2000);
@@ -205,7 +236,8 @@ TEST(Mpeg4Codec, MalformedBlocksFailWithoutHarm) {
         noise[1] = 0;
         noise[2] = 1;
         noise[3] = 0xB6;
-        decoder.Decode(360, 240, MakeMpeg4Block(FrameHeader(2), noise), Plain());
+        decoder.Decode(360, 240, MakeMpeg4Block(FrameHeader(2), noise),
+                       i % 2 ? deblocked : Plain());
     }
 
     // The decoder still decodes a good stream afterwards.
