@@ -125,20 +125,62 @@ TREVIX_WIDE_LOOP void FilterEdge(EdgeSpan& span) {
     }
 }
 
-// destination (source.width rows of source.height pixels) = source turned over its diagonal, in
-// 8 x 8 tiles to stay within the cache.
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+// One 8 x 8 tile turned over its diagonal by three rounds of interleaving: bytes of row pairs,
+// then pairs of rows, then quads, after which each half vector holds one column.
+void TransposeTile(const std::uint8_t* source, std::size_t sourceStride, std::uint8_t* destination,
+                   std::size_t destinationStride) {
+    Bytes16 rows[kBlockSize];
+    for (int i = 0; i < kBlockSize; ++i) {
+        rows[i] = Bytes16{};
+        std::memcpy(&rows[i], source + i * sourceStride, kBlockSize);
+    }
+    Bytes16 pairs[4];
+    for (int i = 0; i < 4; ++i)
+        pairs[i] = __builtin_shufflevector(rows[2 * i], rows[2 * i + 1], 0, 16, 1, 17, 2, 18, 3, 19,
+                                           4, 20, 5, 21, 6, 22, 7, 23);
+    Bytes16 quads[4];
+    for (int i = 0; i < 2; ++i) {
+        quads[2 * i] = __builtin_shufflevector(pairs[2 * i], pairs[2 * i + 1], 0, 1, 16, 17, 2, 3,
+                                               18, 19, 4, 5, 20, 21, 6, 7, 22, 23);
+        quads[2 * i + 1] = __builtin_shufflevector(pairs[2 * i], pairs[2 * i + 1], 8, 9, 24, 25, 10,
+                                                   11, 26, 27, 12, 13, 28, 29, 14, 15, 30, 31);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const Bytes16 low = __builtin_shufflevector(quads[i], quads[i + 2], 0, 1, 2, 3, 16, 17, 18,
+                                                    19, 4, 5, 6, 7, 20, 21, 22, 23);
+        const Bytes16 high = __builtin_shufflevector(quads[i], quads[i + 2], 8, 9, 10, 11, 24, 25,
+                                                     26, 27, 12, 13, 14, 15, 28, 29, 30, 31);
+        const auto* lowBytes = reinterpret_cast<const std::uint8_t*>(&low);
+        const auto* highBytes = reinterpret_cast<const std::uint8_t*>(&high);
+        std::memcpy(destination + (4 * i) * destinationStride, lowBytes, kBlockSize);
+        std::memcpy(destination + (4 * i + 1) * destinationStride, lowBytes + kBlockSize,
+                    kBlockSize);
+        std::memcpy(destination + (4 * i + 2) * destinationStride, highBytes, kBlockSize);
+        std::memcpy(destination + (4 * i + 3) * destinationStride, highBytes + kBlockSize,
+                    kBlockSize);
+    }
+}
+
+// destination (source.width rows of source.height pixels) = source turned over its diagonal:
+// whole 8 x 8 tiles at once, the pixels of a part tile at the right or bottom one by one.
 void Transpose(const PlaneView& source, const PlaneView& destination) {
+    const auto sourceStride = static_cast<std::size_t>(source.stride);
+    const auto destinationStride = static_cast<std::size_t>(destination.stride);
     for (int tileY = 0; tileY < source.height; tileY += kBlockSize)
         for (int tileX = 0; tileX < source.width; tileX += kBlockSize) {
-            const int endY = std::min(tileY + kBlockSize, source.height);
-            const int endX = std::min(tileX + kBlockSize, source.width);
-            for (int y = tileY; y < endY; ++y) {
-                const std::uint8_t* row =
-                    source.pixels + static_cast<std::size_t>(y) * source.stride;
-                for (int x = tileX; x < endX; ++x)
-                    destination.pixels[static_cast<std::size_t>(x) * destination.stride + y] =
-                        row[x];
+            const std::uint8_t* from = source.pixels + tileY * sourceStride + tileX;
+            std::uint8_t* to = destination.pixels + tileX * destinationStride + tileY;
+            if (tileY + kBlockSize <= source.height && tileX + kBlockSize <= source.width) {
+                TransposeTile(from, sourceStride, to, destinationStride);
+                continue;
             }
+            const int height = std::min(kBlockSize, source.height - tileY);
+            const int width = std::min(kBlockSize, source.width - tileX);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    to[x * destinationStride + y] = from[y * sourceStride + x];
         }
 }
 
