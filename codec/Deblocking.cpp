@@ -28,36 +28,33 @@ struct EdgeSpan {
     std::uint8_t filtered[kRowsAround - 2][kSpan];
 };
 
-// Sixteen pixels at once, in 16-bit lanes; the compiler maps them onto whatever vector unit the
-// processor has. The helpers below pass these vectors by value only inside this file, so the
-// note that the calling convention of such vectors depends on AVX does not concern them.
-#pragma GCC diagnostic ignored "-Wpsabi"
+// Eight pixels at once, in 16-bit lanes of one 16-byte vector.
 constexpr int kLanes = 8;
 using Lanes = std::int16_t __attribute__((vector_size(2 * kLanes)));
 using ByteLanes = std::uint8_t __attribute__((vector_size(kLanes)));
 
-[[gnu::always_inline]] inline Lanes Load(const std::uint8_t* bytes) {
+inline Lanes Load(const std::uint8_t* bytes) {
     ByteLanes loaded;
     std::memcpy(&loaded, bytes, sizeof loaded);
     return __builtin_convertvector(loaded, Lanes);
 }
 
-[[gnu::always_inline]] inline void Store(Lanes lanes, std::uint8_t* bytes) {
+inline void Store(Lanes lanes, std::uint8_t* bytes) {
     const ByteLanes narrowed = __builtin_convertvector(lanes, ByteLanes);
     std::memcpy(bytes, &narrowed, sizeof narrowed);
 }
 
-[[gnu::always_inline]] inline Lanes Min(Lanes a, Lanes b) {
+inline Lanes Min(Lanes a, Lanes b) {
     return a < b ? a : b;
 }
-[[gnu::always_inline]] inline Lanes Max(Lanes a, Lanes b) {
+inline Lanes Max(Lanes a, Lanes b) {
     return a > b ? a : b;
 }
-[[gnu::always_inline]] inline Lanes Abs(Lanes a) {
+inline Lanes Abs(Lanes a) {
     return a < 0 ? -a : a;
 }
 // 1 in each lane where neighbours a and b count as a flat step, else 0.
-[[gnu::always_inline]] inline Lanes FlatStep(Lanes a, Lanes b) {
+inline Lanes FlatStep(Lanes a, Lanes b) {
     return Abs(a - b) <= kFlatStep ? Lanes{} + 1 : Lanes{};
 }
 
@@ -201,7 +198,7 @@ template <typename QuantiserOf>
 void CDeblockingFilter::FilterEdgesAcrossRows(PlaneView plane, int macroblockSize,
                                               QuantiserOf quantiserOf) {
     auto row = [&](int y) { return plane.pixels + static_cast<std::size_t>(y) * plane.stride; };
-    quantisers_.resize(static_cast<std::size_t>(plane.width) + kSpan);
+    quantisers_.resize(static_cast<std::size_t>(plane.width));
     EdgeSpan span{};
     // Edges run top to bottom, each seeing the rows the one above it has filtered.
     for (int edge = kBlockSize; edge + kEdgeReach <= plane.height; edge += kBlockSize) {
