@@ -32,9 +32,6 @@ public:
     // than the picture.
     bool ToBgr(std::span<std::uint8_t> bgr, bool upsideDown) const;
 
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-
 private:
     int ChromaWidth() const { return (width_ + 1) / 2; }
     int ChromaHeight() const { return (height_ + 1) / 2; }
