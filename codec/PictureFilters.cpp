@@ -114,11 +114,9 @@ void ImageBlend(const PictureRows& row, std::size_t stride, int height, std::uin
                 dst + static_cast<std::size_t>(height - 1) * stride, stride);
 }
 
-// The comb loops of the area based interpolation run on eight lanes where the processor has
-// AVX2.
-
-// Per byte: (b - c)(a - c) - (a - b)^2 * 625 / 4096. The differences fit 16 bits, which lets the
-// products be formed as widening 16-bit multiplies.
+// The comb loops of the area based interpolation below run on eight lanes where the processor
+// has AVX2. Per byte: (b - c)(a - c) - (a - b)^2 * 625 / 4096. The differences fit 16 bits,
+// which lets the products be formed as widening 16-bit multiplies.
 TREVIX_WIDE_LOOP void CombTerms(const std::uint8_t* a, const std::uint8_t* c, const std::uint8_t* b,
                                 std::int32_t* terms, std::size_t bytes) {
     for (std::size_t i = 0; i < bytes; ++i) {

@@ -157,9 +157,9 @@ PrintPicture CMemoPrintPictures::Picture(const PrintFrameInfo& frame) {
     if (const std::optional<FRAMEINFOVIDEO> record = FrameOfPictureFile(block, card_.mapType))
         FillRecordFacts(picture.facts, *record, card_);
     if (!cardRoot_.empty()) {
-        CardLogSecond second = CardLogAt(cardRoot_, timeMs);
-        picture.facts.recorderId = std::move(second.recorderId);
-        picture.facts.cardId = std::move(second.cardId);
+        const CardLogSecond& second = LogSecond(timeMs);
+        picture.facts.recorderId = second.recorderId;
+        picture.facts.cardId = second.cardId;
         if (picture.facts.gps.byGpsValid != 0)
             picture.facts.gpsTime = second.gpsTime;
     }
@@ -167,6 +167,14 @@ PrintPicture CMemoPrintPictures::Picture(const PrintFrameInfo& frame) {
     if (decoder.Decode(block, PictureOptions{}))
         picture.image = ImageOf(decoder.GetPicture());
     return picture;
+}
+
+const CardLogSecond& CMemoPrintPictures::LogSecond(std::int64_t ms) {
+    const std::int64_t second = ms / 1000;
+    const auto known = logSeconds_.find(second);
+    if (known != logSeconds_.end())
+        return known->second;
+    return logSeconds_.emplace(second, CardLogAt(cardRoot_, ms)).first->second;
 }
 
 namespace {

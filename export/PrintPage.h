@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -58,6 +59,15 @@ private:
     CFrameDecoder decoder_;
 };
 
+// What the card's logs tell of one second: the identifiers of the log that holds its sample
+// and, when that sample has a fix, its GPS time. Empty when no log holds the second.
+struct CardLogSecond {
+    std::string recorderId;
+    std::string cardId;
+    std::optional<SYSTEMTIME> gpsTime;
+};
+CardLogSecond CardLogAt(std::string_view root, std::int64_t ms);
+
 // The memo pictures of memo sound files: PrintFrameInfo::recording is the memo's index. A
 // picture's data come from the frame header it carries; the logs of the card at cardRoot add
 // the recorder identifiers and the GPS time of the memo's second.
@@ -71,9 +81,13 @@ public:
     std::vector<PrintFrameInfo> Frames(unsigned cameraMask) const;
 
 private:
+    // The card's logs at the second of ms, read once for all the pictures of that second.
+    const CardLogSecond& LogSecond(std::int64_t ms);
+
     std::vector<std::string> memos_;
     PrintCardFacts card_;
     std::string cardRoot_;
+    std::map<std::int64_t, CardLogSecond> logSeconds_;
 };
 
 // The facts of a picture record of files (no GPS time; the frame line data).
@@ -85,15 +99,6 @@ PictureFacts FactsOfRecord(std::span<const CInfoVdxFile> files, FramePosition at
 // pictures, whose records carry none.
 std::vector<LogSample> CardLogSamples(std::string_view root, std::int64_t fromMs,
                                       std::int64_t toMs);
-
-// What the card's logs tell of one second: the identifiers of the log that holds its sample
-// and, when that sample has a fix, its GPS time. Empty when no log holds the second.
-struct CardLogSecond {
-    std::string recorderId;
-    std::string cardId;
-    std::optional<SYSTEMTIME> gpsTime;
-};
-CardLogSecond CardLogAt(std::string_view root, std::int64_t ms);
 
 // A print job: what it prints and how the pages are set.
 struct PrintJob {

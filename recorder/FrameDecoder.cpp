@@ -170,12 +170,12 @@ DecodedFrame CFrameDecoder::DecodeMpeg4(const CInfoVdxFile& file, int frame,
             --start;
     }
     bool decoded = false;
+    // A replay keeps its group from the intra picture on, so that the steps back within it are
+    // served without decoding. Playing on keeps nothing: copying every picture would cost as
+    // much as drawing it, and a step back replays the group once. An intra picture asked for
+    // itself is not kept either: there is nothing before it to step to.
+    const bool replay = !goesOn && start < frame;
     for (int i = start; i <= frame; ++i) {
-        // A replay keeps its group from the intra picture on, so that the steps back within
-        // it are served without decoding. Playing on keeps nothing: copying every picture
-        // would cost as much as drawing it, and a step back replays the group once. An intra
-        // picture asked for itself is not kept either: there is nothing before it to step to.
-        const bool replay = !goesOn && start < frame;
         if (!replay)
             StartGroup(file, -1);
         else if (i == start)

@@ -45,7 +45,11 @@ void CCardScanChecks::RunCheckDisk(const std::string& root) {
     setup.messages = &messages_;
     setup.caption = caption_;
     CDlgCheckDisk dialog(std::move(setup), &owner_);
+    if (modalFlag_)
+        modalFlag_(true);
     dialog.exec();
+    if (modalFlag_)
+        modalFlag_(false);
 }
 
 } // namespace trevix

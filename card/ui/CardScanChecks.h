@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace trevix {
@@ -17,10 +19,15 @@ class IUserMessages;
 
 class CCardScanChecks final : public ICardCheckHost {
 public:
+    // Raised around the disk check, so that the card's unmount and mount for its repair are not
+    // taken for its removal.
+    using ModalFlag = std::function<void(bool raised)>;
+
     // caption: of the question and the message (the application name).
     CCardScanChecks(QWidget& owner, const IMountTable& mounts, IUserMessages& messages,
-                    QString caption)
-        : owner_(owner), mounts_(mounts), messages_(messages), caption_(std::move(caption)) {}
+                    QString caption, ModalFlag modalFlag = {})
+        : owner_(owner), mounts_(mounts), messages_(messages), caption_(std::move(caption)),
+          modalFlag_(std::move(modalFlag)) {}
 
     bool IsRemovable(const std::string& root) override;
     bool CheckCrashedFiles(const std::string& root) override;
@@ -33,6 +40,7 @@ private:
     const IMountTable& mounts_;
     IUserMessages& messages_;
     QString caption_;
+    ModalFlag modalFlag_;
     CSystemCardMounter mounter_;
 };
 

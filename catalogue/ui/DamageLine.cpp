@@ -1,6 +1,6 @@
 #include "catalogue/ui/DamageLine.h"
 
-#include "app/Lang.h"
+#include "app/ui/CommandHandler.h"
 #include "app/ui/ReadableText.h"
 
 #include <QHBoxLayout>
@@ -12,10 +12,6 @@ namespace {
 
 // A pale warning colour: the line stands out from the lists without looking like an error box.
 const QColor kLineColour(255, 236, 179);
-
-QString Gui(const char* key, const char* englishDefault) {
-    return QString::fromStdString(Lang("GUI", key, englishDefault));
-}
 
 } // namespace
 
@@ -33,9 +29,9 @@ CDamageLine::CDamageLine(QWidget* parent) : QWidget(parent) {
     text_ = new QLabel(this); // owned by the line
     text_->setObjectName(QStringLiteral("DamageText"));
     text_->setWordWrap(true);
-    details_ = new QPushButton(Gui("DamageDetails", "Details"), this);
+    details_ = new QPushButton(LangText("GUI", "DamageDetails", "Details"), this);
     details_->setObjectName(QStringLiteral("DamageDetails"));
-    checkDisk_ = new QPushButton(Gui("CheckDisk", "Check Disk"), this);
+    checkDisk_ = new QPushButton(LangText("GUI", "CheckDisk", "Check Disk"), this);
     checkDisk_->setObjectName(QStringLiteral("DamageCheckDisk"));
     layout->addWidget(text_, 1);
     layout->addWidget(details_);

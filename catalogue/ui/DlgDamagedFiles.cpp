@@ -1,6 +1,6 @@
 #include "catalogue/ui/DlgDamagedFiles.h"
 
-#include "app/Lang.h"
+#include "app/ui/CommandHandler.h"
 
 #include <QDialogButtonBox>
 #include <QListWidget>
@@ -10,7 +10,7 @@ namespace trevix {
 
 CDlgDamagedFiles::CDlgDamagedFiles(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("DamagedFiles"));
-    setWindowTitle(QString::fromStdString(Lang("GUI", "DamageListTitle", "Damaged files")));
+    setWindowTitle(LangText("GUI", "DamageListTitle", "Damaged files"));
     setModal(false);
     resize(680, 260); // wide enough for a card path and what was done
 

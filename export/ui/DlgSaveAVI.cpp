@@ -205,7 +205,7 @@ void CDlgSaveAVI::OnBrowse() {
 
 AviExportChoice CDlgSaveAVI::Choice() const {
     AviExportChoice choice;
-    choice.folder = std::filesystem::path(folder_->text().trimmed().toStdString());
+    choice.folder = FolderPath(folder_->text());
     choice.name = name_->text().trimmed().toStdString();
     choice.span = {span_.fromMs / 1000 * 1000, span_.toMs / 1000 * 1000 + 999};
     choice.chosenRate = rate_->currentIndex() + 1;

@@ -9,29 +9,6 @@ namespace trevix {
 
 namespace {
 
-// The card checks with the frame's modal-dialog flag raised around the disk check, so that the
-// card's unmount and mount for its repair are not taken for its removal.
-class ModalCardChecks final : public ICardCheckHost {
-public:
-    ModalCardChecks(CMainFrame& frame, ICardCheckHost& checks) : frame_(frame), checks_(checks) {}
-
-    bool IsRemovable(const std::string& root) override { return checks_.IsRemovable(root); }
-    bool CheckCrashedFiles(const std::string& root) override {
-        return checks_.CheckCrashedFiles(root);
-    }
-    bool AskOkCancel(const std::string& text) override { return checks_.AskOkCancel(text); }
-    bool CanCheckDisk(const std::string& root) override { return checks_.CanCheckDisk(root); }
-    void RunCheckDisk(const std::string& root) override {
-        frame_.ModalDialogFlag = 1;
-        checks_.RunCheckDisk(root);
-        frame_.ModalDialogFlag = 0;
-    }
-
-private:
-    CMainFrame& frame_;
-    ICardCheckHost& checks_;
-};
-
 // The frame's managers and the application object behind the panel's host interface.
 class FramePanelHost final : public IMainPanelHost {
 public:
@@ -68,7 +45,7 @@ public:
     CMgrPlayControl* PlayControl() override { return frame_.PlayControlIfMade(); }
     CMgrMapSync* MapSync() override { return frame_.MapSyncIfMade(); }
     CVolumeOutMaster* Volume() override { return frame_.Volume(); }
-    ICardCheckHost* CardChecks() override { return &modalCardChecks_; }
+    ICardCheckHost* CardChecks() override { return &cardChecks_; }
     bool IsRemovableCard(const std::string& root) override {
         return IsRemovableCardRoot(mounts_, root);
     }
@@ -81,10 +58,9 @@ private:
     std::filesystem::path startDirectory_;
     SystemMountTable mounts_;
     CMessageBoxes ownMessages_;
-    CCardScanChecks cardChecks_{frame_, mounts_,
-                                TheApp() != nullptr ? TheApp()->Messages() : ownMessages_,
-                                QString::fromLatin1(kAppName)};
-    ModalCardChecks modalCardChecks_{frame_, cardChecks_};
+    CCardScanChecks cardChecks_{
+        frame_, mounts_, TheApp() != nullptr ? TheApp()->Messages() : ownMessages_,
+        QString::fromLatin1(kAppName), [this](bool raised) { SetModalDialog(raised); }};
 };
 
 } // namespace
